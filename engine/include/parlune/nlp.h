@@ -1,0 +1,90 @@
+// Parlune NLP engine: tokenization, part-of-speech tagging and lemmatization.
+//
+// The application needs only this header. A model is a folder (named by its model key,
+// e.g. "en_core_web_sm-1.0.0") holding meta.json and binary component files; load it once
+// and tag any number of texts, from any number of threads.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parlune {
+
+// The one error type of the engine. Messages are complete sentences fit for a user:
+// they name the file (and where useful the line or byte offset) at fault.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Engine version "major.minor.patch". A model works with this engine when its
+// major.minor equal the engine's.
+const std::string& engine_version();
+
+// One token of a tagged text. Joining `text` + (space_after ? " " : "") over all tokens
+// of a text gives the text back unchanged. White space other than the single blank after
+// a token is a token of its own with pos "SPACE" and tag "_SP".
+struct Token {
+  std::string text;   // surface text, verbatim from the input
+  std::string lemma;  // base form; empty when the lemmatizer is disabled
+  std::string pos;    // coarse part of speech (Universal POS); empty when not predicted
+  std::string tag;    // fine-grained tag (e.g. Penn Treebank); empty when not predicted
+  std::string morph;  // morphological features ("Number=Sing|..."); empty when not predicted
+  bool space_after = false;  // one blank (U+0020) follows the token in the input
+};
+
+// Name, language and version of a loaded model, from its meta.json.
+struct ModelInfo {
+  std::string name;     // e.g. "en_core_web_sm"
+  std::string lang;     // ISO 639-1 code, e.g. "en"
+  std::string version;  // e.g. "1.0.0"
+};
+
+class PipelineImpl;
+
+// A loaded language model. Immutable after loading: tagging is const and thread-safe.
+class Pipeline {
+ public:
+  // Loads the model folder `model_dir`. Components named in `disabled` are loaded but not
+  // run; names the model does not have are ignored. Throws Error when the folder is
+  // missing, meta.json is broken, a component file is damaged, truncated or of another
+  // format, or the model was made for another engine major.minor version.
+  static std::shared_ptr<const Pipeline> load(const std::string& model_dir,
+                                              const std::vector<std::string>& disabled = {});
+
+  // Tokenizes and tags UTF-8 text. Throws Error (with the byte offset) on invalid UTF-8.
+  std::vector<Token> operator()(std::string_view text) const;
+
+  // Tags pre-tokenized words (gold tokenization), one sentence. Every word yields one token.
+  std::vector<Token> tag_words(const std::vector<std::string>& words) const;
+
+  // All component names, enabled or disabled, in pipeline order.
+  std::vector<std::string> component_names() const;
+  // The components that run.
+  std::vector<std::string> enabled_components() const;
+  bool has_component(std::string_view name) const;
+  // The label list of a component (e.g. the tagger's tags). Throws Error when the
+  // pipeline has no component of that name.
+  const std::vector<std::string>& labels(std::string_view component) const;
+
+  const ModelInfo& info() const;
+
+  ~Pipeline();
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+ private:
+  explicit Pipeline(std::unique_ptr<PipelineImpl> impl);
+  std::unique_ptr<PipelineImpl> impl_;
+};
+
+// A short English explanation of a label: a Universal POS tag, a Penn Treebank tag
+// (including "_SP"), or a tag of another tag set a shipped model uses. No value when the
+// engine has none.
+std::optional<std::string> explain(std::string_view label);
+
+}  // namespace parlune
