@@ -1,0 +1,30 @@
+// Pipeline components and the document they work on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parlune/nlp.h"
+
+namespace parlune::detail {
+
+// A text being processed: the tokenizer's tokens plus working fields that components
+// pass on to later components.
+struct Doc {
+  std::vector<Token> tokens;
+  std::vector<unsigned char> is_space;  // 1 for white-space tokens (pos "SPACE", tag "_SP")
+  std::vector<std::string> pos_guess;   // UPOS predicted with the tag, for the attribute ruler
+};
+
+// A trained pipeline stage. Immutable after loading; process() must be thread-safe.
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual std::string_view name() const = 0;
+  virtual const std::vector<std::string>& labels() const = 0;
+  virtual void process(Doc& doc) const = 0;
+};
+
+}  // namespace parlune::detail
