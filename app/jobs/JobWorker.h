@@ -1,0 +1,30 @@
+// Base of the tagging workers: the six job signals and a stop request.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+class JobWorker : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+  // Asks the running job to stop at its next check; safe to call from any thread.
+  void requestStop() { stopRequested_.store(true); }
+  bool stopRequested() const { return stopRequested_.load(); }
+
+ public slots:
+  virtual void start() = 0;
+
+ signals:
+  void signalProgress(int percent);
+  void signalTime(const QString& label, double seconds);
+  void signalWarning(const QString& message);
+  void signalWarningScroll(const QString& message, const QString& report);
+  void signalResult(const QString& text);
+  void signalFinished();
+
+ private:
+  std::atomic_bool stopRequested_{false};
+};

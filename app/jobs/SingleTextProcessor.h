@@ -1,0 +1,21 @@
+// The text job: tags the typed text and hands back the formatted result.
+#pragma once
+
+#include "jobs/JobParams.h"
+#include "jobs/JobWorker.h"
+
+class SingleTextProcessor : public JobWorker {
+  Q_OBJECT
+ public:
+  explicit SingleTextProcessor(SingleTextProcessorParams params);
+
+  // The tagged text for Params.text; an empty string when a stop was requested.
+  QString get_results();
+  // The formatted tokens of one string. Throws parlune::Error when the engine fails.
+  QString process_text_line(const QString& text) const;
+
+  const SingleTextProcessorParams Params;
+
+ public slots:
+  void start() override;
+};
