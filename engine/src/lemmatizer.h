@@ -1,0 +1,35 @@
+// The "lemmatizer" component.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "component.h"
+#include "conllu.h"
+
+namespace parlune::detail {
+
+class Lemmatizer final : public Component {
+ public:
+  static constexpr const char* kName = "lemmatizer";
+  static constexpr const char* kFile = "lemmatizer.bin";
+
+  // Learns from the training sentences; `dev` serves model selection only. Deterministic.
+  // Progress lines go to `log`.
+  static std::unique_ptr<Lemmatizer> train(const std::vector<ConlluSentence>& train,
+                                     const std::vector<ConlluSentence>& dev, std::ostream& log);
+  // Throws Error naming the file when it is missing, damaged or of another format.
+  static std::unique_ptr<Lemmatizer> load(const std::string& path);
+  void save(const std::string& path) const;
+
+  std::string_view name() const override { return kName; }
+  const std::vector<std::string>& labels() const override;
+  void process(Doc& doc) const override;
+
+ private:
+  Lemmatizer() = default;
+};
+
+}  // namespace parlune::detail
