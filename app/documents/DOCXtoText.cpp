@@ -1,0 +1,193 @@
+#include "documents/DOCXtoText.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <memory>
+#include <vector>
+#include <zip.h>
+
+#include "documents/DocumentError.h"
+
+namespace {
+
+const QString kWordMain = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString kWordStrict = QStringLiteral("http://purl.oclc.org/ooxml/wordprocessingml/main");
+const char kDocumentPart[] = "word/document.xml";
+
+// Collects body paragraphs from word/document.xml fed in pieces, so that a large part is
+// never held whole. Element names of the WordprocessingML namespace are kept by local name,
+// others as an empty string.
+class BodyTextReader {
+ public:
+  // `source` names the document in messages.
+  BodyTextReader(const QString& source, int maxDepth) : source_(source), maxDepth_(maxDepth) {}
+
+  void addData(const char* data, int size) {
+    xml_.addData(QByteArray(data, size));
+    readAvailable();
+  }
+
+  QString finish() {
+    if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+      fail(QStringLiteral("an unexpected end"));
+    if (!sawDocument_) fail(QStringLiteral("no WordprocessingML document element"));
+    return std::move(text_);
+  }
+
+ private:
+  [[noreturn]] void fail(const QString& why) {
+    throw DocumentError(QStringLiteral("%1 is damaged: %2 in %3").arg(source_, why, kDocumentPart));
+  }
+
+  bool isWord(const QStringRef& ns) const { return ns == kWordMain || ns == kWordStrict; }
+  const QString& parent() const { return names_[names_.size() - 2]; }
+
+  void readAvailable() {
+    while (!xml_.atEnd()) {
+      switch (xml_.readNext()) {
+        case QXmlStreamReader::StartElement: startElement(); break;
+        case QXmlStreamReader::EndElement: endElement(); break;
+        case QXmlStreamReader::Characters:
+          if (inText_ && skipDepth_ < 0) text_ += xml_.text();
+          break;
+        case QXmlStreamReader::DTD:
+          fail(QStringLiteral("a document type declaration (not used by DOCX) at the start"));
+        case QXmlStreamReader::Invalid:
+          if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) return;  // more data
+          fail(QStringLiteral("an XML error (%1) in line %2").arg(xml_.errorString()).arg(xml_.lineNumber()));
+        default: break;
+      }
+    }
+  }
+
+  void startElement() {
+    if (static_cast<int>(names_.size()) >= maxDepth_)
+      fail(QStringLiteral("elements nested more than %1 deep in the XML").arg(maxDepth_));
+    names_.push_back(isWord(xml_.namespaceUri()) ? xml_.name().toString() : QString());
+    const int depth = static_cast<int>(names_.size());
+    const QString& name = names_.back();
+    if (depth == 1) {
+      if (name != QLatin1String("document"))
+        fail(QStringLiteral("a root element other than a WordprocessingML document"));
+      sawDocument_ = true;
+    } else if (depth == 2 && name == QLatin1String("body")) {
+      bodyDepth_ = depth;
+    } else if (paragraphDepth_ < 0) {
+      if (bodyDepth_ > 0 && depth == bodyDepth_ + 1 && name == QLatin1String("p")) {
+        if (paragraphs_++ > 0) text_ += QLatin1Char('\n');
+        paragraphDepth_ = depth;
+      }
+    } else if (skipDepth_ < 0) {
+      inParagraph(name, depth);
+    }
+  }
+
+  // An element inside a body paragraph.
+  void inParagraph(const QString& name, int depth) {
+    if (name == QLatin1String("p") || name == QLatin1String("txbxContent")) {
+      skipDepth_ = depth;  // text boxes and other nested paragraphs are not body text
+    } else if (name == QLatin1String("t")) {
+      inText_ = true;
+    } else if (parent() == QLatin1String("r")) {
+      if (name == QLatin1String("tab"))
+        text_ += QLatin1Char('\t');
+      else if (name == QLatin1String("br") || name == QLatin1String("cr"))
+        text_ += QLatin1Char('\n');
+      else if (name == QLatin1String("noBreakHyphen"))
+        text_ += QLatin1Char('-');
+    }
+  }
+
+  void endElement() {
+    const int depth = static_cast<int>(names_.size());
+    if (depth == skipDepth_) skipDepth_ = -1;
+    if (depth == paragraphDepth_) paragraphDepth_ = -1;
+    if (depth == bodyDepth_) bodyDepth_ = -1;
+    if (names_.back() == QLatin1String("t")) inText_ = false;
+    names_.pop_back();
+  }
+
+  QXmlStreamReader xml_;
+  const QString source_;
+  const int maxDepth_;
+  std::vector<QString> names_;  // open elements, outermost first
+  bool sawDocument_ = false;
+  int bodyDepth_ = -1;       // depth of w:body while inside it
+  int paragraphDepth_ = -1;  // depth of the body paragraph being read
+  int skipDepth_ = -1;       // depth of a nested element whose content is not read
+  bool inText_ = false;
+  int paragraphs_ = 0;
+  QString text_;
+};
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+QString zipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+  zip_error_fini(&error);
+  return text;
+}
+
+QString tooLarge(const QString& path, const DocxLimits& limits) {
+  return QStringLiteral("the DOCX document \"%1\" is too large: its text part unpacks to more "
+                        "than %2 MB")
+      .arg(path)
+      .arg(limits.maxXmlBytes / (1024 * 1024));
+}
+
+}  // namespace
+
+QString docx_body_text(const QByteArray& documentXml, const DocxLimits& limits) {
+  if (static_cast<std::uint64_t>(documentXml.size()) > limits.maxXmlBytes)
+    throw DocumentError(QStringLiteral("word/document.xml is too large"));
+  BodyTextReader reader(QStringLiteral("the DOCX document"), limits.maxDepth);
+  reader.addData(documentXml.constData(), documentXml.size());
+  return reader.finish();
+}
+
+QString convert_docx_to_txt(const QString& path, const DocxLimits& limits) {
+  checkReadableFile(path);
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(
+      zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+  if (!archive)
+    throw DocumentError(QStringLiteral("\"%1\" is not a DOCX document (it cannot be opened as a "
+                                       "ZIP archive: %2)")
+                            .arg(path, zipErrorText(code)));
+  const zip_int64_t index = zip_name_locate(archive.get(), kDocumentPart, 0);
+  if (index < 0)
+    throw DocumentError(
+        QStringLiteral("\"%1\" is not a DOCX document: it has no %2").arg(path, kDocumentPart));
+  zip_stat_t stat;
+  if (zip_stat_index(archive.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+      stat.size > limits.maxXmlBytes)
+    throw DocumentError(tooLarge(path, limits));
+  std::unique_ptr<zip_file_t, ZipFileCloser> part(zip_fopen_index(archive.get(), index, 0));
+  if (!part)
+    throw DocumentError(QStringLiteral("%1 of \"%2\" cannot be unpacked: %3")
+                            .arg(kDocumentPart, path,
+                                 QString::fromLocal8Bit(zip_strerror(archive.get()))));
+
+  BodyTextReader reader(QStringLiteral("the DOCX document \"%1\"").arg(path), limits.maxDepth);
+  std::vector<char> buffer(1 << 16);
+  std::uint64_t total = 0;  // bytes really unpacked, whatever the archive claims
+  for (;;) {
+    const zip_int64_t got = zip_fread(part.get(), buffer.data(), buffer.size());
+    if (got < 0)
+      throw DocumentError(QStringLiteral("%1 of \"%2\" is damaged: %3")
+                              .arg(kDocumentPart, path,
+                                   QString::fromLocal8Bit(zip_file_strerror(part.get()))));
+    if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (total > limits.maxXmlBytes) throw DocumentError(tooLarge(path, limits));
+    reader.addData(buffer.data(), static_cast<int>(got));
+  }
+  return reader.finish();
+}

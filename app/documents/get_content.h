@@ -1,0 +1,25 @@
+// Reads a document as plain text: .txt itself, .pdf and .docx through their converters.
+#pragma once
+
+#include <QString>
+
+// The text of a document, or why it could not be read. A non-empty `error` always comes
+// with an empty `content`; an empty `error` means success, even when `content` is empty.
+struct DocumentContent {
+  QString content;
+  QString error;  // "UnicodeDecodeError: ..." or "Error: ..."; empty on success
+};
+
+// Largest .txt file that is read (bytes).
+constexpr qint64 kMaxTextFileBytes = 512LL * 1024 * 1024;
+
+// Chooses the reader by the file's extension, compared in lower case: ".txt" is decoded as
+// strict UTF-8 (a leading byte-order mark dropped, CR LF and lone CR read as LF), ".pdf" and
+// ".docx" go to their converters, anything else gives empty content without an error.
+// `encoding` is "utf-8-sig" (drops a leading byte-order mark, the default) or "utf-8".
+// Never throws.
+DocumentContent get_content(const QString& doc_path,
+                            const QString& encoding = QStringLiteral("utf-8-sig"));
+
+// Replaces every CR LF pair and every lone CR by LF.
+QString normalizeLineEnds(QString text);
