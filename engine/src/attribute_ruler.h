@@ -8,6 +8,7 @@
 
 #include "component.h"
 #include "conllu.h"
+#include "key_table.h"
 
 namespace parlune::detail {
 
@@ -30,6 +31,10 @@ class AttributeRuler final : public Component {
 
  private:
   AttributeRuler() = default;
+
+  std::vector<std::string> pos_names_;  // coarse POS names
+  KeyTable by_tag_;                     // tag hash -> most frequent POS
+  KeyTable exceptions_;                 // (lower-cased word, tag) hash -> POS, where it differs
 };
 
 }  // namespace parlune::detail

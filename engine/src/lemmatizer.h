@@ -8,6 +8,8 @@
 
 #include "component.h"
 #include "conllu.h"
+#include "key_table.h"
+#include "lemma_rules.h"
 
 namespace parlune::detail {
 
@@ -30,6 +32,13 @@ class Lemmatizer final : public Component {
 
  private:
   Lemmatizer() = default;
+  // The lemma of `form` given its tag key (see lemmatizer.cc).
+  void lemmatize(std::string_view form, uint64_t tag_key, std::string& lower, std::string& out) const;
+
+  std::vector<EditScript> scripts_;
+  KeyTable exact_;   // (form, tag) -> script
+  KeyTable lower_;   // (lower-cased form, tag) -> script
+  KeyTable suffix_;  // (tag, lower-cased suffix) -> script, for unseen words
 };
 
 }  // namespace parlune::detail

@@ -1,0 +1,95 @@
+// Trains the tagger, attribute ruler and lemmatizer on a treebank, then reports dev
+// accuracy with gold tokenization, tagging speed and model load time.
+//
+//   bench_tagger TRAIN.conllu DEV.conllu [OUT_DIR]
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+#include "attribute_ruler.h"
+#include "conllu.h"
+#include "lemmatizer.h"
+#include "parlune/nlp.h"
+#include "tagger.h"
+
+using namespace parlune::detail;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<Doc> gold_docs(const std::vector<ConlluSentence>& sentences) {
+  std::vector<Doc> docs;
+  for (const auto& s : sentences) {
+    Doc doc;
+    for (const auto& w : s.words()) doc.tokens.push_back(parlune::Token{w, "", "", "", "", true});
+    doc.is_space.assign(doc.tokens.size(), 0);
+    docs.push_back(std::move(doc));
+  }
+  return docs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: bench_tagger TRAIN.conllu DEV.conllu [OUT_DIR]\n";
+    return 2;
+  }
+  try {
+    std::string out_dir = argc > 3 ? argv[3] : "bench_tagger_model";
+    std::filesystem::create_directories(out_dir);
+    auto train = read_conllu_file(argv[1]);
+    auto dev = read_conllu_file(argv[2]);
+
+    auto start = std::chrono::steady_clock::now();
+    Tagger::train(train, dev, std::cout)->save(out_dir + "/" + Tagger::kFile);
+    std::cout << "tagger trained in " << seconds_since(start) << " s\n";
+    start = std::chrono::steady_clock::now();
+    AttributeRuler::train(train, dev, std::cout)->save(out_dir + "/" + AttributeRuler::kFile);
+    Lemmatizer::train(train, dev, std::cout)->save(out_dir + "/" + Lemmatizer::kFile);
+    std::cout << "ruler and lemmatizer trained in " << seconds_since(start) << " s\n";
+
+    start = std::chrono::steady_clock::now();
+    auto tagger = Tagger::load(out_dir + "/" + Tagger::kFile);
+    auto ruler = AttributeRuler::load(out_dir + "/" + AttributeRuler::kFile);
+    auto lemmatizer = Lemmatizer::load(out_dir + "/" + Lemmatizer::kFile);
+    std::cout << "load time " << seconds_since(start) << " s\n";
+
+    std::vector<Doc> docs = gold_docs(dev);
+    size_t tokens = 0;
+    for (const Doc& d : docs) tokens += d.tokens.size();
+    const int kRounds = 5;
+    start = std::chrono::steady_clock::now();
+    for (int r = 0; r < kRounds; ++r) {
+      for (Doc& d : docs) {
+        tagger->process(d);
+        ruler->process(d);
+        lemmatizer->process(d);
+      }
+    }
+    double secs = seconds_since(start);
+    std::cout << "tag+pos+lemma: " << kRounds * tokens / secs << " tokens/s\n";
+
+    size_t n = 0, pos_ok = 0, tag_ok = 0, lemma_ok = 0;
+    for (size_t i = 0; i < dev.size(); ++i) {
+      size_t k = 0;
+      for (const auto& line : dev[i].lines) {
+        if (line.kind != ConlluLine::Kind::Word) continue;
+        const parlune::Token& t = docs[i].tokens[k++];
+        ++n;
+        pos_ok += t.pos == line.cols[UPOS];
+        tag_ok += t.tag == line.cols[XPOS];
+        lemma_ok += t.lemma == line.cols[LEMMA];
+      }
+    }
+    std::cout << "dev UPOS " << 100.0 * pos_ok / n << " XPOS " << 100.0 * tag_ok / n << " LEMMA "
+              << 100.0 * lemma_ok / n << " (" << n << " words)\n";
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,36 @@
+// Feature extraction for the tagger: per-word descriptions computed once per token, and
+// the context features of one position given the tags predicted to its left.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace parlune::detail {
+
+// Hashes describing one word.
+struct WordInfo {
+  uint64_t lower = 0;  // lower-cased form
+  uint64_t raw = 0;    // form as written
+  uint64_t shape = 0;
+  uint64_t prefix[3] = {};  // 1..3 characters
+  uint64_t suffix[4] = {};  // 1..4 characters
+  uint64_t amb = 0;         // ambiguity class: the tags the training data allows
+  unsigned flags = 0;
+};
+
+// Fills everything but `amb`. `lower` receives the lower-cased form.
+void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out);
+
+// Hash of an ambiguity class: a sorted list of label indexes and a frequency band.
+uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count);
+
+// Tag-history value for positions before the first word.
+constexpr uint32_t kNoTag = 0xfffffu;
+
+// Appends the features of position i of `words` (n words) to `out` (cleared first).
+// `prev1`, `prev2`: labels predicted for positions i-1 and i-2 (kNoTag before the start).
+void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1, uint32_t prev2,
+                      std::vector<uint64_t>& out);
+
+}  // namespace parlune::detail
