@@ -1,0 +1,41 @@
+// The file job: tags every listed document into tagged/<stem>.txt beside it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "jobs/JobParams.h"
+#include "jobs/JobWorker.h"
+
+class QSaveFile;
+class SingleTextProcessor;
+
+class MultiTextProcessor : public JobWorker {
+  Q_OBJECT
+ public:
+  explicit MultiTextProcessor(MultiTextProcessorParams params);
+
+  // The output file of an input: <folder of input>/tagged/<stem>.txt.
+  static QString outputFolder(const QString& inputPath);
+  static QString outputPath(const QString& inputPath);
+
+  // The progress values the job emits inside its loop for `fileCount` files, paired with the
+  // number of the file (from 0) that each one precedes.
+  static QList<QPair<int, int>> progressPlan(int fileCount);
+
+  const MultiTextProcessorParams Params;
+
+ public slots:
+  // Runs the whole job: signalResult with each written file's name; signalWarning and a stop
+  // at the first file that cannot be written; signalWarningScroll with every unreadable file
+  // after the loop; then progress 100 (unless stopped), the time and signalFinished.
+  void start() override;
+
+ private:
+  enum class Outcome { Written, Failed, Stopped };
+  // Tags `content` into `outputPath`, through a temporary file that replaces the output file
+  // only when complete. On failure fills `problem`.
+  Outcome writeTagged(const SingleTextProcessor& formatter, const QString& content,
+                      const QString& outputPath, QString& problem);
+  bool writeLine(QSaveFile& file, const QString& line, QString& problem);
+};
