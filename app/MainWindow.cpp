@@ -1,0 +1,136 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeySequence>
+#include <QScreen>
+#include <QThread>
+
+#include "jobs/JobWorker.h"
+#include "widgets/Dialogs.h"
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setupUi(this);
+  // fileIOGUI (".txt", ".pdf", ".docx") joins here with the file dialogs.
+  default_language_model_name = QStringLiteral("en_core_web_sm");
+
+  icon_file = getBaseNames.get_resource_path(QStringLiteral("icons/orvale_crimson.png"));
+  setWindowIcon(QIcon(icon_file));
+  help_file = getBaseNames.get_resource_path(QStringLiteral("help.pdf"));
+  license_file = getBaseNames.get_resource_path(QStringLiteral("license.pdf"));
+  version_history_file = getBaseNames.get_resource_path(QStringLiteral("version_history.pdf"));
+  language_models_whl_path = getBaseNames.get_resource_path(QStringLiteral("language_models"));
+  language_models_build_path = getBaseNames.get_resource_path(QStringLiteral("language_model_builds"));
+  createModelFolders();
+
+  set_up_language_combobox();
+  set_up_output_display();
+  connectActions();
+  toggleUserData();
+  resize(1344, 756);
+  center();
+}
+
+MainWindow::~MainWindow() { stopAndWaitForJob(); }
+
+void MainWindow::createModelFolders() {
+  for (const QString& folder : {language_models_whl_path, language_models_build_path}) {
+    if (QFileInfo(folder).isDir()) continue;
+    // One level only: the resource folder itself is never created here.
+    if (!QDir().mkdir(folder))
+      dialogs::warning(this, QStringLiteral("Warning"),
+                       QStringLiteral("The model folder %1 could not be created. Check that the "
+                                      "resource folder exists and is writable.")
+                           .arg(QDir::toNativeSeparators(folder)));
+  }
+}
+
+void MainWindow::center() {
+  QRect frame = frameGeometry();
+  frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void MainWindow::connectActions() {
+  actionOpen_Files->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+  actionClose_Files->setShortcut(QKeySequence::Close);
+  actionSaveOutput->setShortcut(QKeySequence::Save);
+  actionQuit->setShortcut(QKeySequence::Quit);
+  actionSelect_All->setShortcut(QKeySequence::SelectAll);
+  actionCopy->setShortcut(QKeySequence::Copy);
+  actionHelp->setShortcut(QKeySequence::HelpContents);
+
+  connect(actionClose_Files, &QAction::triggered, this, &MainWindow::closeFiles);
+  connect(actionClose_All_Files, &QAction::triggered, this, &MainWindow::closeAllFiles);
+  connect(actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
+  connect(actionSelect_All, &QAction::triggered, this, &MainWindow::editSelectAll);
+  connect(actionCopy, &QAction::triggered, this, &MainWindow::editCopy);
+
+  connect(radioButtonUserText, &QRadioButton::clicked, this, &MainWindow::toggleUserData);
+  connect(radioButtonUserFiles, &QRadioButton::clicked, this, &MainWindow::toggleUserData);
+  connect(pushButtonUserTextClear, &QPushButton::clicked, this, &MainWindow::userTextClear);
+  connect(pushButtonUserFilesClose, &QPushButton::clicked, this, &MainWindow::closeAllFiles);
+  connect(pushButtonOutputClear, &QPushButton::clicked, this, &MainWindow::clearOutput);
+  connect(pushButtonStart, &QPushButton::clicked, this, &MainWindow::start);
+  connect(pushButtonStop, &QPushButton::clicked, this, &MainWindow::stopJob);
+
+  listWidgetDragDropUserFiles->setValidExtensions(
+      {QStringLiteral(".txt"), QStringLiteral(".docx"), QStringLiteral(".pdf")});
+  connect(listWidgetDragDropUserFiles, &ListWidgetDragDrop::signalFileListChanged, this,
+          &MainWindow::update_user_file_count);
+}
+
+void MainWindow::toggleUserData() {
+  clearOutput();
+  const bool textMode = radioButtonUserText->isChecked();
+  plainTextEditUserText->setEnabled(textMode);
+  pushButtonUserTextClear->setEnabled(textMode);
+  for (QWidget* widget : {static_cast<QWidget*>(listWidgetDragDropUserFiles),
+                          static_cast<QWidget*>(pushButtonUserFilesLoad),
+                          static_cast<QWidget*>(pushButtonOpenDir),
+                          static_cast<QWidget*>(pushButtonUserFilesClose),
+                          static_cast<QWidget*>(labelUserFilesCount)})
+    widget->setEnabled(!textMode);
+}
+
+void MainWindow::clearOutput() {
+  progressBar->setValue(0);
+  plainTextEditOutput->clear();
+  if (radioButtonUserText->isChecked()) {
+    labelOutputTitle->setText(QStringLiteral("Results"));
+    labelOutputCount->setText(QString());
+  } else {
+    labelOutputTitle->setText(QStringLiteral("Processed Files:"));
+    labelOutputCount->setText(QStringLiteral("0"));
+  }
+}
+
+void MainWindow::userTextClear() {
+  plainTextEditUserText->clear();
+  clearOutput();
+}
+
+void MainWindow::editSelectAll() { plainTextEditOutput->selectAll(); }
+
+void MainWindow::editCopy() { plainTextEditOutput->copy(); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  stopAndWaitForJob();
+  event->accept();
+}
+
+bool MainWindow::jobRunning() const { return objThread && objThread->isRunning(); }
+
+void MainWindow::stopJob() {
+  if (jobRunning() && obj) obj->requestStop();
+}
+
+void MainWindow::stopAndWaitForJob() {
+  if (!jobRunning()) return;
+  obj->requestStop();
+  objThread->quit();
+  objThread->wait();
+}

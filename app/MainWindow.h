@@ -1,0 +1,94 @@
+// The main window: input modes, options, the Start cycle and the output display.
+// Its slots are spread over MainWindow*.cpp by feature.
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "helpers/GetBaseNames.h"
+#include "jobs/JobParams.h"
+#include "ui_mainwindow.h"
+
+class JobWorker;
+class QThread;
+
+class MainWindow : public QMainWindow, public Ui_MainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  void setCopyright(const QString& copyrightYear) { this->copyrightYear = copyrightYear; }
+  void setReleaseDate(const QString& releaseDate) { this->releaseDate = releaseDate; }
+  void setInitialDescription(const QString& text) { description = text; }
+
+  // Moves the window so that its frame is centred on the primary screen's available area.
+  void center();
+  void connectActions();
+
+  // Language models (MainWindow_models.cpp).
+  void set_up_language_combobox();
+  // The unpacked model folder of `key`, unpacking its package file first when needed.
+  std::optional<QString> get_model_path(const QString& key);
+  // Unpacks `whlFile` into the build folder; false (with the reason kept) when it failed.
+  bool unzip_whl_file(const QString& whlFile, const QString& key);
+  // A freshly loaded pipeline for `key`, or null after a warning to the user.
+  NlpPipeline load_model(const std::optional<QString>& key);
+
+  // Display options (MainWindow_output.cpp).
+  void set_up_output_display();
+
+  // Text job (MainWindow_start.cpp).
+  void process_user_text(const SingleTextProcessorParams& params);
+
+  // The current or last job's thread and worker; null before the first job.
+  QThread* jobThread() const { return objThread.get(); }
+  JobWorker* jobWorker() const { return obj.get(); }
+  bool jobRunning() const;
+
+  QString default_language_model_name;
+  // Components to disable per unpacked model folder, worked out on the first load.
+  QMap<QString, QStringList> disabled_model_components;
+
+  GetBaseNames getBaseNames;
+  QString icon_file, help_file, license_file, version_history_file;
+  QString language_models_whl_path, language_models_build_path;
+  QString copyrightYear, releaseDate, description;
+
+ public slots:
+  void toggleUserData();
+  void clearOutput();
+  void userTextClear();
+  void editSelectAll();
+  void editCopy();
+  void start();
+  // Asks the running job to stop; it ends at its next check.
+  void stopJob();
+  void threadAboutToStart();
+  void threadFinished();
+  void set_progress_value(int value);
+  void show_time_taken(const QString& message, double time_taken);
+  void show_warning(const QString& message);
+  void show_processed_user_text(const QString& processed_text);
+
+  // File list (MainWindow_files.cpp).
+  void update_user_file_count();
+  void closeFiles();
+  void closeAllFiles();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Requests a stop of the running job and waits until its thread has ended.
+  void stopAndWaitForJob();
+  void createModelFolders();
+
+  std::unique_ptr<QThread> objThread;
+  std::unique_ptr<JobWorker> obj;
+  QString lastModelError;  // why the last unpacking or load failed, for the warning
+};

@@ -1,0 +1,94 @@
+// The language list and turning its model key into a loaded pipeline.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "MainWindow.h"
+#include "models/ModelPackage.h"
+#include "models/get_installed_language_models.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+
+// Components that tagging never needs; those a model has are disabled.
+const QStringList& componentsToDisable() {
+  static const QStringList names = {QStringLiteral("parser"),      QStringLiteral("entity_linker"),
+                                    QStringLiteral("ner"),         QStringLiteral("senter"),
+                                    QStringLiteral("sentencizer"), QStringLiteral("textcat")};
+  return names;
+}
+
+std::vector<std::string> toStd(const QStringList& names) {
+  std::vector<std::string> out;
+  for (const QString& name : names) out.push_back(name.toStdString());
+  return out;
+}
+
+}  // namespace
+
+void MainWindow::set_up_language_combobox() {
+  comboBoxLanguage->clear();
+  const InstalledModelMap installed =
+      get_installed_language_models(language_models_whl_path, language_models_build_path);
+  std::vector<ModelEntry> entries;
+  for (const auto& item : installed) entries.push_back(item.first);
+  // QString compares by UTF-16 code units, not by locale.
+  std::sort(entries.begin(), entries.end());
+  for (const ModelEntry& entry : entries) {
+    comboBoxLanguage->addItem(QStringLiteral("%1 (%2)").arg(entry.language_name, entry.model_key),
+                              entry.model_key);
+    if (entry.model_name == default_language_model_name)
+      comboBoxLanguage->setCurrentIndex(comboBoxLanguage->count() - 1);
+  }
+}
+
+std::optional<QString> MainWindow::get_model_path(const QString& key) {
+  const QDir build(language_models_build_path);
+  const QStringList packages = QDir(language_models_whl_path)
+                                   .entryList({QStringLiteral("*.whl")}, QDir::Files, QDir::Unsorted);
+  for (const QString& name : packages) {
+    if (!name.endsWith(QLatin1String(".whl"))) continue;
+    const std::optional<QString> packageKey = model_key_of(name.chopped(4));
+    if (!packageKey || *packageKey != key || build.exists(key)) continue;
+    dialogs::information(this, QStringLiteral("Information"),
+                         QStringLiteral("The model will be unzipped ready for use. This happens the "
+                                        "first time a new model is used."));
+    unzip_whl_file(QDir(language_models_whl_path).filePath(name), key);
+  }
+  if (!key.isEmpty() && build.exists(key)) return build.filePath(key);
+  return std::nullopt;
+}
+
+bool MainWindow::unzip_whl_file(const QString& whlFile, const QString& key) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QString error = model_package::unpack(whlFile, key, language_models_build_path);
+  QApplication::restoreOverrideCursor();
+  if (!error.isEmpty()) lastModelError = error;
+  return error.isEmpty();
+}
+
+NlpPipeline MainWindow::load_model(const std::optional<QString>& key) {
+  lastModelError.clear();
+  const std::optional<QString> path = key ? get_model_path(*key) : std::nullopt;
+  try {
+    if (!path) throw parlune::Error(lastModelError.toStdString());
+    const std::string folder = path->toStdString();
+    if (!disabled_model_components.contains(*path)) {
+      const NlpPipeline probe =
+          parlune::Pipeline::load(folder, {std::string("parser"), std::string("ner")});
+      QStringList disabled;
+      for (const std::string& name : probe->component_names())
+        if (componentsToDisable().contains(QString::fromStdString(name)))
+          disabled << QString::fromStdString(name);
+      disabled_model_components.insert(*path, disabled);
+    }
+    return parlune::Pipeline::load(folder, toStd(disabled_model_components.value(*path)));
+  } catch (const std::exception& e) {
+    QString text = QStringLiteral("The model could not be loaded.");
+    const QString detail = QString::fromStdString(e.what());
+    if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
+    dialogs::warning(this, QStringLiteral("Warning"), text);
+    return nullptr;
+  }
+}

@@ -1,0 +1,27 @@
+// The display options and what the workers report to the window.
+#include "MainWindow.h"
+#include "helpers/TimeText.h"
+#include "jobs/DisplayOptions.h"
+#include "widgets/Dialogs.h"
+
+void MainWindow::set_up_output_display() {
+  comboBoxDisplayOrder->clear();
+  for (const DisplayOption& option : displayOptions())
+    comboBoxDisplayOrder->addItem(option.name, option.components);
+  comboBoxDisplayOrder->setCurrentText(QStringLiteral("word+pos_tag"));
+}
+
+void MainWindow::set_progress_value(int value) { progressBar->setValue(value); }
+
+void MainWindow::show_time_taken(const QString& message, double time_taken) {
+  statusbar->showMessage(timeTakenText(message, time_taken));
+}
+
+void MainWindow::show_warning(const QString& message) {
+  dialogs::warning(this, QStringLiteral("Warning"), message);
+}
+
+void MainWindow::show_processed_user_text(const QString& processed_text) {
+  plainTextEditOutput->clear();
+  plainTextEditOutput->setPlainText(processed_text);
+}

@@ -1,0 +1,93 @@
+#include "helpers/GetBaseNames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "helpers/AppConfig.h"
+
+namespace {
+
+QString& resourceFolderOverride() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+namespace resources {
+
+QString findDevelopmentFolder(const QString& executableDir, const QString& developmentFolder) {
+  QDir dir(executableDir);
+  for (int level = 0; level < 4; ++level) {
+    if (dir.exists(QStringLiteral("CMakeLists.txt")) &&
+        QFileInfo(dir.filePath(developmentFolder)).isDir())
+      return QDir::cleanPath(dir.absoluteFilePath(developmentFolder));
+    if (!dir.cdUp()) break;
+  }
+  return QString();
+}
+
+QString installedCopyFolder(const QString& executableDir) {
+  return QDir::cleanPath(executableDir + QStringLiteral("/../share/parlune"));
+}
+
+bool copyTree(const QString& from, const QString& to) {
+  if (!QDir().mkpath(to)) return false;
+  QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  const QDir source(from);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo info = it.fileInfo();
+    const QString target = QDir(to).filePath(source.relativeFilePath(path));
+    if (info.isSymLink()) continue;
+    if (info.isDir()) {
+      if (!QDir().mkpath(target)) return false;
+    } else if (!QFile::exists(target) && !QFile::copy(path, target)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy) {
+  const QString folder = QDir(dataDir).filePath(QLatin1String(appconfig::kInstalledFolder));
+  if (QFileInfo(folder).isDir()) return folder;
+  // Seed a temporary folder first, so an interrupted first start is simply done again.
+  const QString partial = folder + QStringLiteral(".partial");
+  QDir(partial).removeRecursively();
+  if (QFileInfo(installedCopy).isDir() && copyTree(installedCopy, partial) &&
+      QDir().rename(partial, folder))
+    return folder;
+  QDir(partial).removeRecursively();
+  QDir().mkpath(folder);
+  return folder;
+}
+
+}  // namespace resources
+
+GetBaseNames::GetBaseNames(const QString& developmentFolder) {
+  if (!resourceFolderOverride().isEmpty()) {
+    resourceFolder_ = resourceFolderOverride();
+    return;
+  }
+  const QString exeDir = QCoreApplication::applicationDirPath();
+  resourceFolder_ = resources::findDevelopmentFolder(exeDir, developmentFolder);
+  if (resourceFolder_.isEmpty()) {
+    resourceFolder_ = resources::prepareInstalledFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+        resources::installedCopyFolder(exeDir));
+  }
+}
+
+QString GetBaseNames::get_resource_path(const QString& relativePath) const {
+  return QDir(resourceFolder_).filePath(relativePath);
+}
+
+void GetBaseNames::setResourceFolderOverride(const QString& folder) {
+  resourceFolderOverride() = folder;
+}

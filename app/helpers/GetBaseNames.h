@@ -1,0 +1,40 @@
+// Where the resource folder lies: `to_include` at the root of a development tree, or
+// `app_resources` in the user's data folder of an installed build.
+#pragma once
+
+#include <QString>
+
+class GetBaseNames {
+ public:
+  // Settles the resource folder once. `developmentFolder` is the folder name looked for at
+  // the root of a development tree.
+  explicit GetBaseNames(const QString& developmentFolder = QStringLiteral("to_include"));
+
+  // The resource folder joined with `relativePath` (forward slashes allowed).
+  QString get_resource_path(const QString& relativePath) const;
+  QString resourceFolder() const { return resourceFolder_; }
+
+  // Tests point every GetBaseNames made afterwards at `folder`; an empty text undoes it.
+  static void setResourceFolderOverride(const QString& folder);
+
+ private:
+  QString resourceFolder_;
+};
+
+namespace resources {
+
+// The development resource folder: `developmentFolder` beside a CMakeLists.txt in
+// `executableDir` or one of its ancestors (at most three levels up); empty when none.
+QString findDevelopmentFolder(const QString& executableDir, const QString& developmentFolder);
+
+// The read-only resources of an installed build: <prefix>/share/parlune for <prefix>/bin.
+QString installedCopyFolder(const QString& executableDir);
+
+// The writable resource folder of an installed build, `app_resources` in `dataDir`.
+// On first start (the folder is missing) it is seeded with a copy of `installedCopy`.
+QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy);
+
+// Copies the folder tree `from` into `to` (created when missing); false on the first failure.
+bool copyTree(const QString& from, const QString& to);
+
+}  // namespace resources

@@ -1,0 +1,80 @@
+#include "helpers/SetupMain.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QOperatingSystemVersion>
+#include <QStyleFactory>
+#include <QVersionNumber>
+
+#include "MainWindow.h"
+
+namespace startup {
+
+bool needsLucidaGrandeSubstitution(const QString& macRelease) {
+  int suffix = 0;
+  const QVersionNumber release = QVersionNumber::fromString(macRelease, &suffix);
+  if (release.isNull() || suffix != macRelease.size()) return false;
+  return QVersionNumber::compare(QVersionNumber(release.majorVersion(), release.minorVersion()),
+                                 QVersionNumber(10, 9)) >= 0;
+}
+
+QString chooseFontFamily(const QStringList& families, const QStringList& preferred,
+                         const QString& fallback) {
+  for (const QString& family : preferred)
+    if (families.contains(family)) return family;
+  return fallback;
+}
+
+QString styleSheetFor(const QString& family, int pointSize) {
+  return QStringLiteral(" * {font-family: '%1';font-size: %2pt;}").arg(family).arg(pointSize);
+}
+
+}  // namespace startup
+
+namespace {
+
+QFont chooseApplicationFont() {
+  QFont font;
+#if defined(Q_OS_WIN)
+  font.setFamily(startup::chooseFontFamily(QFontDatabase().families(),
+                                           {QStringLiteral("Segoe UI"), QStringLiteral("Calibri")},
+                                           font.defaultFamily()));
+  QApplication::setFont(font);
+#elif defined(Q_OS_MACOS)
+  const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+  if (startup::needsLucidaGrandeSubstitution(
+          QStringLiteral("%1.%2").arg(os.majorVersion()).arg(os.minorVersion())))
+    QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
+  font.setFamily(startup::chooseFontFamily(QFontDatabase().families(),
+                                           {QStringLiteral("Lucida Grande")}, font.defaultFamily()));
+  QApplication::setFont(font);
+#endif
+  return font;
+}
+
+}  // namespace
+
+SetupResult setupMain(int& argc, char** argv, const std::function<MainWindow*()>& makeWindow,
+                      const StartupConstants& constants) {
+  SetupResult result;
+  result.app = std::make_unique<QApplication>(argc, argv);
+  QCoreApplication::setOrganizationName(constants.organizationName);
+  QCoreApplication::setOrganizationDomain(constants.organizationDomain);
+  QCoreApplication::setApplicationName(constants.applicationName);
+  QCoreApplication::setApplicationVersion(constants.version);
+#if defined(Q_OS_LINUX)
+  // Qt keeps the current style when it has none of this name.
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Cleanlooks"))) QApplication::setStyle(style);
+#endif
+  const QFont font = chooseApplicationFont();
+  result.app->setStyleSheet(startup::styleSheetFor(font.family(), font.pointSize()));
+
+  result.window.reset(makeWindow());
+  result.window->setCopyright(constants.releaseYear);
+  result.window->setReleaseDate(QStringLiteral("%1, %2").arg(constants.releaseDate, constants.releaseYear));
+  result.window->setInitialDescription(constants.description);
+  result.window->setWindowTitle(constants.applicationName);
+  result.window->show();
+  return result;
+}

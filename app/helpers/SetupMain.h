@@ -1,0 +1,45 @@
+// Start-up: the application object with its identity, style and font, and the main window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QApplication;
+class MainWindow;
+
+struct StartupConstants {
+  QString organizationName;
+  QString organizationDomain;
+  QString applicationName;
+  QString version;
+  QString releaseDate;
+  QString releaseYear;
+  QString description;
+};
+
+struct SetupResult {
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<MainWindow> window;
+};
+
+// Creates the application (with the process arguments; `argc` must outlive it), sets its
+// identity, style, font and style sheet, then builds the window with `makeWindow` and shows it.
+SetupResult setupMain(int& argc, char** argv, const std::function<MainWindow*()>& makeWindow,
+                      const StartupConstants& constants);
+
+namespace startup {
+
+// True for macOS releases from 10.9 on ("10.9", "10.15", "11.2"), which need ".Lucida Grande UI"
+// substituted; false for earlier releases and for text that is no release number.
+bool needsLucidaGrandeSubstitution(const QString& macRelease);
+
+// The first of `preferred` that `families` lists, else `fallback`.
+QString chooseFontFamily(const QStringList& families, const QStringList& preferred,
+                         const QString& fallback);
+
+// The application-wide style sheet for a font family and point size.
+QString styleSheetFor(const QString& family, int pointSize);
+
+}  // namespace startup

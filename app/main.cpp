@@ -1,0 +1,23 @@
+#include <QApplication>
+
+#include "MainWindow.h"
+#include "helpers/AppConfig.h"
+#include "helpers/SetupMain.h"
+
+int main(int argc, char** argv) {
+#ifdef Q_OS_MACOS
+  qputenv("QT_MAC_WANTS_LAYER", "1");
+#endif
+  const StartupConstants constants{
+      QLatin1String(appconfig::kOrganizationName), QLatin1String(appconfig::kOrganizationDomain),
+      QLatin1String(appconfig::kApplicationName),  QLatin1String(appconfig::kVersion),
+      QLatin1String(appconfig::kReleaseDate),      QLatin1String(appconfig::kReleaseYear),
+      QLatin1String(appconfig::kDescription)};
+  SetupResult setup = setupMain(argc, argv, [] { return new MainWindow; }, constants);
+  setup.window->setWindowTitle(QStringLiteral("%1 (ver. %2)")
+                                   .arg(QCoreApplication::applicationName(),
+                                        QCoreApplication::applicationVersion()));
+  const int code = setup.app->exec();
+  setup.window.reset();  // before the application object
+  return code;
+}

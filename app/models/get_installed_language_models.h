@@ -1,0 +1,63 @@
+// The catalogue of installed language models: package files in the package folder and
+// unpacked model folders in the build folder whose version fits the running engine.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+// One installed model. Entries compare field by field in declaration order.
+struct ModelEntry {
+  QString language_name;  // English name of the language, e.g. "English"
+  QString model_name;     // e.g. "en_core_web_sm"
+  QString model_key;      // e.g. "en_core_web_sm-1.0.0"
+  QString path;           // canonical absolute path of the package file or model folder
+
+  bool operator<(const ModelEntry& other) const {
+    return std::tie(language_name, model_name, model_key, path) <
+           std::tie(other.language_name, other.model_name, other.model_key, other.path);
+  }
+  bool operator==(const ModelEntry& other) const {
+    return std::tie(language_name, model_name, model_key, path) ==
+           std::tie(other.language_name, other.model_name, other.model_key, other.path);
+  }
+};
+
+// Map from model entry to model key in insertion order; each key occurs at most once.
+class InstalledModelMap {
+ public:
+  using Item = std::pair<ModelEntry, QString>;
+
+  // Adds the entry unless its key is already present; true when it was added.
+  bool insert(const ModelEntry& entry);
+  bool containsKey(const QString& key) const;
+
+  std::vector<Item>::const_iterator begin() const { return items_.begin(); }
+  std::vector<Item>::const_iterator end() const { return items_.end(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+
+ private:
+  std::vector<Item> items_;
+};
+
+// The installed models: package files ("*.whl") in listing order, then the entries of the
+// build folder in listing order, skipping names whose version does not fit the engine and
+// models of the code "xx".
+InstalledModelMap get_installed_language_models(const QString& whlFolder, const QString& buildFolder);
+
+// Adds the model named `name` (a package file or model folder at `path`) to `entries`.
+void add_model_to_model_entries(const QString& path, const QString& name, InstalledModelMap& entries);
+
+// English name of an ISO 639-1 language, cut before its first "," or ";"; "Noname" when unknown.
+QString get_language_name_from_code(const QString& code);
+
+// True when the first run of digits and dots in `name` is a version whose major and minor
+// numbers equal those of `engineVersion`.
+bool fits_engine_version(const QString& name, const QString& engineVersion);
+
+// The model key of a package file or folder name: its first two "-"-separated parts;
+// no value when the name has no "-".
+std::optional<QString> model_key_of(const QString& name);
