@@ -1,0 +1,22 @@
+// Tagging whole files: CoNLL-U with gold tokens, or raw text one sentence per line.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "parlune/nlp.h"
+
+namespace parlune::detail {
+
+// Reads CoNLL-U from `in` (named `name` in messages), keeps its tokens, and writes it to
+// `out` with LEMMA, UPOS and XPOS (and FEATS when the model predicts them) filled in.
+// Comments, other columns, multiword-token and empty-node lines are copied unchanged.
+// Throws Error "<name>:<line>: ..." on malformed input.
+void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out);
+
+// Reads UTF-8 text, tokenizes and tags every non-empty line as one sentence and writes
+// CoNLL-U: "# text = ...", SpaceAfter=No where no blank follows, white-space tokens left out.
+// Throws Error "<name>:<line>: ..." on invalid UTF-8.
+void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out);
+
+}  // namespace parlune::detail

@@ -1,0 +1,193 @@
+// Learning the tokenizer's tables from a treebank.
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "char_class.h"
+#include "tokenizer.h"
+#include "utf8.h"
+
+namespace parlune::detail {
+namespace {
+
+struct GoldToken {
+  std::string text;
+  bool space_after = true;
+};
+
+// The surface tokens of a sentence: words, except that a multiword token whose words do not
+// spell it out (e.g. French "du" = "de le") stays one token.
+std::vector<GoldToken> surface_tokens(const ConlluSentence& sentence) {
+  std::vector<GoldToken> out;
+  const auto& lines = sentence.lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ConlluLine& l = lines[i];
+    if (l.kind == ConlluLine::Kind::MultiwordToken) {
+      const std::string& id = l.cols[ID];
+      size_t dash = id.find('-');
+      size_t words = std::stoul(id.substr(dash + 1)) - std::stoul(id.substr(0, dash)) + 1;
+      std::vector<std::string> forms;
+      size_t k = i + 1;
+      for (; k < lines.size() && forms.size() < words; ++k)
+        if (lines[k].kind == ConlluLine::Kind::Word) forms.push_back(lines[k].cols[FORM]);
+      std::string joined;
+      for (const auto& f : forms) joined += f;
+      bool space = !has_no_space_after(l.cols[MISC]);
+      if (joined == l.cols[FORM]) {
+        for (size_t w = 0; w < forms.size(); ++w)
+          out.push_back({forms[w], w + 1 == forms.size() ? space : false});
+      } else {
+        out.push_back({l.cols[FORM], space});
+      }
+      i = k - 1;
+    } else if (l.kind == ConlluLine::Kind::Word) {
+      out.push_back({l.cols[FORM], !has_no_space_after(l.cols[MISC])});
+    }
+  }
+  return out;
+}
+
+bool has_space(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (char_class(next_code_point(s, i)) == CharClass::Space) return true;
+  }
+  return false;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool all_letters_and_dots(std::string_view s) {
+  bool letter = false;
+  for (char c : s) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+      letter = true;
+    else if (c != '.')
+      return false;
+  }
+  return letter;
+}
+
+bool all_punct(std::string_view s) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++chars) {
+    CharClass k = char_class(next_code_point(s, i));
+    if (k != CharClass::Punct && k != CharClass::Symbol) return false;
+  }
+  return chars >= 2;
+}
+
+// A white-space separated chunk of the text and the tokens the treebank cuts it into.
+struct Chunk {
+  std::string text;
+  std::vector<std::string> tokens;
+};
+
+std::vector<Chunk> chunks_of(const std::vector<ConlluSentence>& sentences) {
+  std::vector<Chunk> out;
+  for (const auto& s : sentences) {
+    Chunk chunk;
+    bool usable = true;
+    for (const GoldToken& t : surface_tokens(s)) {
+      if (has_space(t.text)) usable = false;
+      chunk.text += t.text;
+      chunk.tokens.push_back(t.text);
+      if (t.space_after) {
+        if (usable) out.push_back(std::move(chunk));
+        chunk = Chunk();
+        usable = true;
+      }
+    }
+    if (!chunk.tokens.empty() && usable) out.push_back(std::move(chunk));
+  }
+  return out;
+}
+
+// Keeps the defaults the data does not contradict and adds what it supports.
+std::vector<std::string> decide(const std::vector<std::string>& defaults,
+                                const std::map<std::string, std::pair<int, int>>& votes,
+                                int min_support) {
+  std::set<std::string> out;
+  for (const auto& d : defaults) {
+    auto it = votes.find(d);
+    if (it == votes.end() || it->second.first >= it->second.second) out.insert(d);
+  }
+  for (const auto& [key, v] : votes)
+    if (v.first >= min_support && v.first > v.second) out.insert(key);
+  return {out.begin(), out.end()};
+}
+
+}  // namespace
+
+Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::ostream& log) {
+  const std::vector<Chunk> chunks = chunks_of(sentences);
+  TokenizerRules rules = TokenizerRules::defaults();
+
+  // Votes: first = kept whole, second = split.
+  std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes;
+  std::map<std::string, int> symbol_counts;
+  for (const Chunk& c : chunks) {
+    const auto& t = c.tokens;
+    for (size_t k = 0; k < t.size(); ++k) {
+      const std::string& tok = t[k];
+      if (tok.size() >= 2 && tok.back() == '.' && all_letters_and_dots(tok))
+        ++abbreviations[lower_ascii(tok)].first;
+      if (k + 2 == t.size() && t[k + 1] == "." && all_letters_and_dots(tok))
+        ++abbreviations[lower_ascii(tok) + "."].second;
+      size_t hyphen = tok.find('-');
+      if (hyphen != std::string::npos && hyphen > 0 && hyphen + 1 < tok.size() &&
+          all_letters_and_dots(tok.substr(0, hyphen)))
+        ++hyphen_prefixes[lower_ascii(tok.substr(0, hyphen))].first;
+      if (k + 2 < t.size() && t[k + 1] == "-" && all_letters_and_dots(tok))
+        ++hyphen_prefixes[lower_ascii(tok)].second;
+      if (all_punct(tok)) ++symbol_counts[tok];
+    }
+  }
+  rules.abbreviations = decide(rules.abbreviations, abbreviations, 2);
+  rules.hyphen_prefixes = decide(rules.hyphen_prefixes, hyphen_prefixes, 2);
+  std::set<std::string> symbols(rules.symbol_tokens.begin(), rules.symbol_tokens.end());
+  for (const auto& [tok, n] : symbol_counts)
+    if (n >= 2) symbols.insert(tok);
+  rules.symbol_tokens.assign(symbols.begin(), symbols.end());
+
+  // Special cases: chunks the rules above cut differently from the treebank's usual way.
+  const Tokenizer by_rules(rules);
+  struct Votes {
+    std::string example;  // the chunk as first seen, in its own case
+    std::map<std::vector<uint32_t>, int> counts;
+  };
+  std::map<std::string, Votes> patterns;
+  for (const Chunk& c : chunks) {
+    std::vector<uint32_t> lengths;
+    for (const auto& tok : c.tokens) lengths.push_back(static_cast<uint32_t>(tok.size()));
+    Votes& v = patterns[lower_ascii(c.text)];
+    if (v.example.empty()) v.example = c.text;
+    ++v.counts[lengths];
+  }
+  std::vector<Span> spans;
+  for (const auto& [text, votes] : patterns) {
+    const auto& counts = votes.counts;
+    const std::vector<uint32_t>* best = nullptr;
+    int best_count = 0;
+    for (const auto& [lengths, n] : counts)
+      if (n > best_count) best = &lengths, best_count = n;
+    spans.clear();
+    by_rules.chunk_spans(votes.example, spans, false);
+    std::vector<uint32_t> ruled;
+    for (const Span& s : spans) ruled.push_back(static_cast<uint32_t>(s.end - s.begin));
+    if (ruled != *best) rules.special_cases.emplace(text, *best);
+  }
+
+  log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
+      << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
+      << rules.symbol_tokens.size() << " punctuation tokens, " << rules.special_cases.size()
+      << " special cases\n";
+  return Tokenizer(std::move(rules));
+}
+
+}  // namespace parlune::detail
