@@ -1,0 +1,13 @@
+#include "DialogRecorder.h"
+
+DialogRecorder::DialogRecorder()
+    : previous_(dialogs::setHandler([this](const dialogs::Request& r) { requests_.append(r); })) {}
+
+DialogRecorder::~DialogRecorder() { dialogs::setHandler(previous_); }
+
+QList<dialogs::Request> DialogRecorder::ofKind(dialogs::Kind kind) const {
+  QList<dialogs::Request> out;
+  for (const dialogs::Request& r : requests_)
+    if (r.kind == kind) out.append(r);
+  return out;
+}

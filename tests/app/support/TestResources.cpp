@@ -1,0 +1,86 @@
+#include "TestResources.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "helpers/GetBaseNames.h"
+
+TestResources::TestResources() {
+  QDir(root()).mkdir(QStringLiteral("language_models"));
+  QDir(root()).mkdir(QStringLiteral("language_model_builds"));
+  GetBaseNames::setResourceFolderOverride(root());
+}
+
+TestResources::~TestResources() { GetBaseNames::setResourceFolderOverride(QString()); }
+
+QString TestResources::addTinyPackage(const QString& fileName) {
+  const QString target = packages() + QLatin1Char('/') + fileName;
+  QFile::copy(QStringLiteral(PARLUNE_TINY_PACKAGE), target);
+  return target;
+}
+
+QString TestResources::addTinyModelFolder(const QString& folderName) {
+  const QString target = builds() + QLatin1Char('/') + folderName;
+  copyFolder(QStringLiteral(PARLUNE_TINY_MODEL), target);
+  return target;
+}
+
+bool copyFolder(const QString& from, const QString& to) { return resources::copyTree(from, to); }
+
+QStringList folderListing(const QString& folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+bool writeZip(const QString& path, const std::vector<ZipMember>& members) {
+  int error = 0;
+  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) return false;
+  // libzip reads the buffers when the archive is closed, so they must live until then.
+  std::vector<QByteArray> buffers;
+  buffers.reserve(members.size());
+  for (const ZipMember& member : members) {
+    buffers.push_back(member.data);
+    const QByteArray name = member.name.toUtf8();
+    zip_int64_t index;
+    if (member.name.endsWith(QLatin1Char('/'))) {
+      index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
+    } else {
+      zip_source_t* source = zip_source_buffer(archive, buffers.back().constData(),
+                                               static_cast<zip_uint64_t>(buffers.back().size()), 0);
+      index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+      if (index < 0) zip_source_free(source);
+    }
+    if (index < 0) {
+      zip_discard(archive);
+      return false;
+    }
+    if (member.symlink)
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+  }
+  return zip_close(archive) == 0;
+}
+
+std::vector<ZipMember> readZip(const QString& path) {
+  std::vector<ZipMember> members;
+  int error = 0;
+  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+  if (!archive) return members;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_index(archive, i, 0, &stat);
+    ZipMember member{QString::fromUtf8(stat.name), QByteArray(), false};
+    if (zip_file_t* file = zip_fopen_index(archive, i, 0)) {
+      member.data.resize(static_cast<int>(stat.size));
+      zip_fread(file, member.data.data(), stat.size);
+      zip_fclose(file);
+    }
+    members.push_back(member);
+  }
+  zip_discard(archive);
+  return members;
+}

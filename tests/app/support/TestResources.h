@@ -1,0 +1,47 @@
+// A throw-away resource folder with the two model folders, and fixture models to put in it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <utility>
+#include <vector>
+
+class TestResources {
+ public:
+  // Creates the folder (with language_models/ and language_model_builds/) and points every
+  // GetBaseNames made afterwards at it.
+  TestResources();
+  ~TestResources();
+
+  QString root() const { return dir_.path(); }
+  QString packages() const { return root() + QStringLiteral("/language_models"); }
+  QString builds() const { return root() + QStringLiteral("/language_model_builds"); }
+
+  // Copies the tiny fixture package in as <key>-py3-none-any.whl (key en_core_web_sm-1.0.0).
+  QString addTinyPackage(const QString& fileName = QStringLiteral("en_core_web_sm-1.0.0-py3-none-any.whl"));
+  // Copies the tiny fixture model folder in as builds()/<folderName>.
+  QString addTinyModelFolder(const QString& folderName = QStringLiteral("en_core_web_sm-1.0.0"));
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// Copies a folder tree; fails the calling test on error.
+bool copyFolder(const QString& from, const QString& to);
+
+// The entries of a folder (names, sorted), for before/after comparisons.
+QStringList folderListing(const QString& folder);
+
+// One member of a test archive.
+struct ZipMember {
+  QString name;
+  QByteArray data;
+  bool symlink = false;  // stored as a Unix symbolic link whose target is `data`
+};
+
+// Writes a ZIP archive with the given members; false on failure.
+bool writeZip(const QString& path, const std::vector<ZipMember>& members);
+
+// The members of the tiny fixture package, read back (names and contents).
+std::vector<ZipMember> readZip(const QString& path);
