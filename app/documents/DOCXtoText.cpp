@@ -135,10 +135,10 @@ QString zipErrorText(int code) {
   return text;
 }
 
-QString tooLarge(const QString& path, const DocxLimits& limits) {
-  return QStringLiteral("the DOCX document \"%1\" is too large: its text part unpacks to more "
+QString tooLarge(const QString& name, const DocxLimits& limits) {
+  return QStringLiteral("the DOCX document %1 is too large: its text part unpacks to more "
                         "than %2 MB")
-      .arg(path)
+      .arg(name)
       .arg(limits.maxXmlBytes / (1024 * 1024));
 }
 
@@ -152,42 +152,74 @@ QString docx_body_text(const QByteArray& documentXml, const DocxLimits& limits) 
   return reader.finish();
 }
 
-QString convert_docx_to_txt(const QString& path, const DocxLimits& limits) {
-  checkReadableFile(path);
-  int code = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(
-      zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
-  if (!archive)
-    throw DocumentError(QStringLiteral("\"%1\" is not a DOCX document (it cannot be opened as a "
-                                       "ZIP archive: %2)")
-                            .arg(path, zipErrorText(code)));
-  const zip_int64_t index = zip_name_locate(archive.get(), kDocumentPart, 0);
+namespace {
+
+// Reads the body text from an opened archive; `name` names the document in messages.
+QString readBody(zip_t* archive, const QString& name, const DocxLimits& limits) {
+  const zip_int64_t index = zip_name_locate(archive, kDocumentPart, 0);
   if (index < 0)
     throw DocumentError(
-        QStringLiteral("\"%1\" is not a DOCX document: it has no %2").arg(path, kDocumentPart));
+        QStringLiteral("%1 is not a DOCX document: it has no %2").arg(name, kDocumentPart));
   zip_stat_t stat;
-  if (zip_stat_index(archive.get(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+  if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
       stat.size > limits.maxXmlBytes)
-    throw DocumentError(tooLarge(path, limits));
-  std::unique_ptr<zip_file_t, ZipFileCloser> part(zip_fopen_index(archive.get(), index, 0));
+    throw DocumentError(tooLarge(name, limits));
+  std::unique_ptr<zip_file_t, ZipFileCloser> part(zip_fopen_index(archive, index, 0));
   if (!part)
-    throw DocumentError(QStringLiteral("%1 of \"%2\" cannot be unpacked: %3")
-                            .arg(kDocumentPart, path,
-                                 QString::fromLocal8Bit(zip_strerror(archive.get()))));
+    throw DocumentError(QStringLiteral("%1 of %2 cannot be unpacked: %3")
+                            .arg(kDocumentPart, name, QString::fromLocal8Bit(zip_strerror(archive))));
 
-  BodyTextReader reader(QStringLiteral("the DOCX document \"%1\"").arg(path), limits.maxDepth);
+  BodyTextReader reader(QStringLiteral("the DOCX document %1").arg(name), limits.maxDepth);
   std::vector<char> buffer(1 << 16);
   std::uint64_t total = 0;  // bytes really unpacked, whatever the archive claims
   for (;;) {
     const zip_int64_t got = zip_fread(part.get(), buffer.data(), buffer.size());
     if (got < 0)
-      throw DocumentError(QStringLiteral("%1 of \"%2\" is damaged: %3")
-                              .arg(kDocumentPart, path,
+      throw DocumentError(QStringLiteral("%1 of %2 is damaged: %3")
+                              .arg(kDocumentPart, name,
                                    QString::fromLocal8Bit(zip_file_strerror(part.get()))));
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
-    if (total > limits.maxXmlBytes) throw DocumentError(tooLarge(path, limits));
+    if (total > limits.maxXmlBytes) throw DocumentError(tooLarge(name, limits));
     reader.addData(buffer.data(), static_cast<int>(got));
   }
   return reader.finish();
+}
+
+QString notZip(const QString& name, int code) {
+  return QStringLiteral("%1 is not a DOCX document (it cannot be opened as a ZIP archive: %2)")
+      .arg(name, zipErrorText(code));
+}
+
+}  // namespace
+
+QString convert_docx_to_txt(const QString& path, const DocxLimits& limits) {
+  checkReadableFile(path);
+  const QString name = QStringLiteral("\"%1\"").arg(path);
+  int code = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(
+      zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+  if (!archive) throw DocumentError(notZip(name, code));
+  return readBody(archive.get(), name, limits);
+}
+
+QString convert_docx_data_to_txt(const QByteArray& data, const DocxLimits& limits) {
+  const QString name = QStringLiteral("in memory");
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(data.constData(),
+                                                  static_cast<zip_uint64_t>(data.size()), 0, &error);
+  if (!source) {
+    zip_error_fini(&error);
+    throw DocumentError(notZip(name, ZIP_ER_MEMORY));
+  }
+  std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+  if (!archive) {
+    const int code = zip_error_code_zip(&error);
+    zip_source_free(source);
+    zip_error_fini(&error);
+    throw DocumentError(notZip(name, code));
+  }
+  zip_error_fini(&error);
+  return readBody(archive.get(), name, limits);
 }

@@ -1,6 +1,7 @@
 // Plain text of a DOCX document: the paragraphs of its body, through libzip and an XML reader.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -15,6 +16,9 @@ struct DocxLimits {
 // tables, headers, footers, notes and text boxes are not read. Throws DocumentError (see
 // DocumentError.h) with a description when the file is not a readable DOCX document.
 QString convert_docx_to_txt(const QString& path, const DocxLimits& limits = DocxLimits());
+
+// The same over a DOCX document held in memory; for tests and fuzzing.
+QString convert_docx_data_to_txt(const QByteArray& data, const DocxLimits& limits = DocxLimits());
 
 // The same over the bytes of word/document.xml alone (no archive); for tests and fuzzing.
 QString docx_body_text(const QByteArray& documentXml, const DocxLimits& limits = DocxLimits());

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QTextEdit>
 
+#include "widgets/Dialogs.h"
+
 std::function<void(MessageBoxScroll&)> MessageBoxScroll::showHook;
 
 MessageBoxScroll::MessageBoxScroll(QWidget* /*parent*/, const QString& title,
@@ -37,6 +39,6 @@ MessageBoxScroll::MessageBoxScroll(QWidget* /*parent*/, const QString& title,
 
   if (showHook)
     showHook(*this);
-  else
+  else if (!dialogs::divertScrollingWarning(title, message + QStringLiteral("\n\n") + scrollmessage))
     exec();
 }

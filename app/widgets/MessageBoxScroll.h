@@ -25,7 +25,8 @@ class MessageBoxScroll : public QDialog {
   QDialogButtonBox* buttonBox() const { return buttons_; }
 
   // Test seam: when set, the constructor calls it with the finished dialog instead of
-  // running the dialog's event loop.
+  // running the dialog's event loop. Otherwise a handler installed with dialogs::setHandler
+  // receives a ScrollingWarning request (text: message, a blank line, the report) instead.
   static std::function<void(MessageBoxScroll&)> showHook;
 
  private:
