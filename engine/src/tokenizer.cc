@@ -32,10 +32,30 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ascii_alnum(char c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 bool is_sentence_punct(char32_t c) { return c == '.' || c == '!' || c == '?'; }
-// ASCII characters whose runs ("---", "***", "<<") make one token.
-bool is_run_char(char32_t c) {
+// ASCII characters whose runs ("---", "***", "<<", "==--") make one token.
+bool is_line_char(char32_t c) {
   return c == '-' || c == '*' || c == '=' || c == '_' || c == '~' || c == '#' || c == '<' ||
-         c == '>' || c == '+' || c == '/' || c == '\\' || c == '|' || c == '^';
+         c == '>' || c == '+' || c == '\\' || c == '|' || c == '^' || c == '/';
+}
+
+// Characters that make one token with their neighbours of the same family: "?!", "==--".
+int run_family(char32_t c) {
+  if (is_sentence_punct(c)) return 1;
+  if (is_line_char(c)) return 2;
+  if (c == '$') return 3;
+  return 0;
+}
+
+// Length of the run of characters of `family` at the start (or, backwards, at the end) of s.
+size_t run_at_start(std::string_view s, int family) {
+  size_t n = 0;
+  while (n < s.size() && run_family(static_cast<unsigned char>(s[n])) == family) ++n;
+  return n;
+}
+size_t run_at_end(std::string_view s, int family) {
+  size_t n = 0;
+  while (n < s.size() && run_family(static_cast<unsigned char>(s[s.size() - 1 - n])) == family) ++n;
+  return n;
 }
 
 void ascii_lower(std::string_view s, std::string& out) {
@@ -100,17 +120,28 @@ size_t grapheme_start_before(std::string_view s, size_t end) {
   return start;
 }
 
+// "1,000.50", "3.14", ".5", "10:30", "11/28/2000", "713-853-3989" (hyphens only between
+// groups of three or more digits, so that ranges like "13-17" are split).
 bool is_number(std::string_view s) {
   size_t i = 0, n = s.size();
-  if (i < n && (s[i] == '+' || s[i] == '-') && i + 1 < n && is_ascii_digit(s[i + 1])) ++i;
   if (i < n && s[i] == '.' && i + 1 < n && is_ascii_digit(s[i + 1])) ++i;
   if (i >= n || !is_ascii_digit(s[i])) return false;
+  size_t before = 0;  // digits of the group before a hyphen
+  bool after_hyphen = false;
   while (i < n) {
+    size_t start = i;
     while (i < n && is_ascii_digit(s[i])) ++i;
+    const size_t group = i - start;
+    // Phone numbers ("713-853-3989", "3-5213") are one token; ranges ("13-17", "1998-30",
+    // "2005-2006") are not.
+    if (after_hyphen && (group < 3 || (before == 4 && group == 4) || (before < 3 && group < 4)))
+      return false;
     if (i == n) return true;
     char sep = s[i];
     if (sep != '.' && sep != ',' && sep != ':' && sep != '/' && sep != '-') return false;
     if (i + 1 >= n || !is_ascii_digit(s[i + 1])) return false;
+    after_hyphen = sep == '-';
+    before = group;
     ++i;
   }
   return true;
@@ -134,7 +165,7 @@ bool is_handle(std::string_view s) {
 
 bool is_email(std::string_view s) {
   size_t at = s.find('@');
-  if (at == 0 || at == std::string_view::npos || s.find('@', at + 1) != std::string_view::npos)
+  if (at == std::string_view::npos || s.find('@', at + 1) != std::string_view::npos)
     return false;
   for (size_t i = 0; i < at; ++i) {
     char c = s[i];
@@ -163,13 +194,15 @@ TokenizerRules TokenizerRules::defaults() {
   TokenizerRules r;
   r.abbreviations = {
       "a.m.", "p.m.", "e.g.", "i.e.", "etc.", "vs.", "mr.", "mrs.", "ms.", "dr.", "prof.",
-      "st.", "jr.", "sr.", "inc.", "ltd.", "co.", "corp.", "dept.", "est.", "approx.", "no.",
-      "jan.", "feb.", "mar.", "apr.", "jun.", "jul.", "aug.", "sep.", "sept.", "oct.", "nov.",
-      "dec.", "mon.", "tue.", "wed.", "thu.", "fri.", "sat.", "sun.", "u.s.", "u.k.", "u.n.",
+      "st.", "jr.", "sr.", "inc.", "ltd.", "co.", "corp.", "dept.", "approx.", "jan.", "feb.",
+      "apr.", "jul.", "aug.", "sept.", "oct.", "nov.", "dec.", "tues.", "thurs.", "u.s.",
+      "u.k.", "u.n.",
       "ph.d.", "b.a.", "m.a.", "d.c.", "mt.", "ft.", "gov.", "sen.", "rep.", "gen.", "col.",
       "capt.", "lt.", "sgt.", "rev.", "fig.", "vol.", "pp.", "ca.", "cf.", "al.", "ave.", "blvd."};
   r.hyphen_prefixes = {"e", "co", "pre", "post", "non", "re", "anti", "semi", "multi", "mid", "ex",
-                       "pro", "self", "inter", "sub"};
+                       "pro", "inter", "sub", "mis", "counter", "vice"};
+  r.unit_suffixes = {"k", "m", "mm", "cm", "km", "kg", "g", "gb", "mb", "hrs", "hr", "min", "lbs",
+                     "ft", "am", "pm"};
   r.symbol_tokens = {":)", ":-)", ":(", ":-(", ";)", ";-)", ":D", ":-D", ":P", ":-P", ":p",
                      ":'(", ":/", ":-/", ":o", ":O", "<3", "^_^", "^^", "XD", "xD", "=)", "...",
                      "--", "''", "``", "(:", "):"};
@@ -188,6 +221,7 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
                    [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   abbreviations_.insert(rules_.abbreviations.begin(), rules_.abbreviations.end());
   hyphen_prefixes_.insert(rules_.hyphen_prefixes.begin(), rules_.hyphen_prefixes.end());
+  unit_suffixes_.insert(rules_.unit_suffixes.begin(), rules_.unit_suffixes.end());
   symbol_tokens_.insert(rules_.symbol_tokens.begin(), rules_.symbol_tokens.end());
   domains_.insert(rules_.domains.begin(), rules_.domains.end());
   special_cases_.insert(rules_.special_cases.begin(), rules_.special_cases.end());
@@ -236,18 +270,12 @@ size_t Tokenizer::prefix_length(std::string_view s) const {
   char32_t c = code_point_at(s, 0, len);
   CharClass k = char_class(c);
   if (is_alnum_class(k) || k == CharClass::Mark) return 0;
+  if (int family = run_family(c)) {
+    size_t n = run_at_start(s, family);
+    if (n >= 2) return n;
+  }
   for (size_t n = std::min(longest_symbol_token_, s.size()); n >= 2; --n)
     if (symbol_tokens_.count(std::string(s.substr(0, n)))) return n;
-  if (is_sentence_punct(c)) {
-    size_t n = 1;
-    while (n < s.size() && is_sentence_punct(static_cast<unsigned char>(s[n]))) ++n;
-    return n;
-  }
-  if (is_run_char(c)) {
-    size_t n = 1;
-    while (n < s.size() && static_cast<unsigned char>(s[n]) == c) ++n;
-    return n;
-  }
   return len + marks_from(s, len);
 }
 
@@ -263,19 +291,19 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
     return 0;
   }
   if (k == CharClass::Mark) return 0;  // marks with no base: leave them to the word
+  if (int family = run_family(static_cast<unsigned char>(s.back()))) {
+    size_t n = run_at_end(s, family);
+    if (n >= 2) {
+      // "Inc.." is the abbreviation "Inc." and a period.
+      if (n < s.size() && s[s.size() - n] == '.') {
+        Scratch scratch;
+        if (is_whole_token(s.substr(0, s.size() - n + 1), scratch)) return n - 1;
+      }
+      return n;
+    }
+  }
   for (size_t n = std::min(longest_symbol_token_, s.size()); n >= 2; --n)
     if (symbol_tokens_.count(std::string(s.substr(s.size() - n)))) return n;
-  unsigned char last = static_cast<unsigned char>(s.back());
-  if (is_sentence_punct(last)) {
-    size_t n = 1;
-    while (n < s.size() && is_sentence_punct(static_cast<unsigned char>(s[s.size() - 1 - n]))) ++n;
-    return n;
-  }
-  if (is_run_char(last)) {
-    size_t n = 1;
-    while (n < s.size() && static_cast<unsigned char>(s[s.size() - 1 - n]) == last) ++n;
-    return n;
-  }
   return s.size() - start;
 }
 
@@ -283,10 +311,9 @@ void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span
                               Scratch& scratch, bool use_special_cases) const {
   std::string_view s = text.substr(span.begin, span.end - span.begin);
   const size_t n = s.size();
-  size_t piece = 0, i = 0;
+  size_t i = 0;
   auto flush_piece = [&](size_t to) {
-    if (to > piece)
-      split_chunk(text, {span.begin + piece, span.begin + to}, out, scratch, use_special_cases);
+    if (to > 0) split_chunk(text, {span.begin, span.begin + to}, out, scratch, use_special_cases);
   };
   while (i < n) {
     size_t len;
@@ -298,9 +325,9 @@ void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span
       while (i + run < n && s[i + run] == '-') ++run;
       if (run >= 2) {
         sep = run;
-      } else if (inner && class_before(s, i) == CharClass::Letter &&
-                 class_at(s, i + 1) == CharClass::Letter) {
-        ascii_lower(s.substr(piece, i - piece), scratch.lower);
+      } else if (inner && is_alnum_class(class_before(s, i)) &&
+                 is_alnum_class(class_at(s, i + 1))) {
+        ascii_lower(s.substr(0, i), scratch.lower);
         if (!hyphen_prefixes_.count(scratch.lower)) sep = 1;
       }
     } else if (c == 0x2013 || c == 0x2014 || c == 0x2026) {  // en dash, em dash, ellipsis
@@ -313,7 +340,7 @@ void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span
       } else if (c != '.' && inner) {
         sep = 1;
       } else if (c == '.' && inner && s[i - 1] >= 'a' && s[i - 1] <= 'z' && s[i + 1] >= 'A' &&
-                 s[i + 1] <= 'Z' && i - piece >= 2) {
+                 s[i + 1] <= 'Z' && i >= 2) {
         sep = 1;  // "end.Start": a missing blank after a sentence
       }
     } else if (c == ',' ) {
@@ -321,27 +348,43 @@ void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span
     } else if (c == ';' || c == '"' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' ||
                c == '}' || c == 0x201C || c == 0x201D) {
       sep = len;
-    } else if ((c == ':' || c == '/') && inner && class_before(s, i) == CharClass::Letter &&
-               class_at(s, i + 1) == CharClass::Letter) {
+    } else if (c == ':' && inner && class_before(s, i) == CharClass::Letter &&
+               is_alnum_class(class_at(s, i + 1))) {
       sep = 1;
+    } else if (c == '/' && inner && i >= 2 && is_alnum_class(class_before(s, i)) &&
+               is_alnum_class(class_at(s, i + 1))) {
+      sep = 1;  // "and/or", "24/7"; short forms such as "w/o" and "b/c" stay whole
     } else if (c >= 0x80 && char_class(c) == CharClass::Symbol) {
       sep = len + marks_from(s, i + len);
+    }
+    if (sep == 0 && c < 0x80 && is_ascii_digit(static_cast<char>(c)) && i + 1 < n &&
+        is_ascii_letter(s[i + 1])) {
+      // "375mm" -> "375" "mm", but "10th" and "1990s" stay whole.
+      size_t end = i + 1;
+      while (end < n && is_ascii_letter(s[end])) ++end;
+      bool digits_only = true;
+      for (size_t k = 0; k <= i; ++k) digits_only = digits_only && is_ascii_digit(s[k]);
+      ascii_lower(s.substr(i + 1, end - i - 1), scratch.lower);
+      if (digits_only && end == n && unit_suffixes_.count(scratch.lower)) {
+        flush_piece(i + 1);
+        split_chunk(text, {span.begin + i + 1, span.end}, out, scratch, use_special_cases);
+        return;
+      }
     }
     if (sep == 0) {
       i += len;
       continue;
     }
-    if (piece == 0 && i == 0 && sep == n) break;  // nothing to split
+    if (i == 0 && sep == n) break;  // nothing to split
+    // Split at the first separator; the rest is a chunk of its own (it may be an e-mail
+    // address or a URL as a whole).
     flush_piece(i);
     out.push_back({span.begin + i, span.begin + i + sep});
-    i += sep;
-    piece = i;
-  }
-  if (piece == 0) {
-    out.push_back(span);
+    if (i + sep < n)
+      split_chunk(text, {span.begin + i + sep, span.end}, out, scratch, use_special_cases);
     return;
   }
-  flush_piece(n);
+  out.push_back(span);
 }
 
 void Tokenizer::split_chunk(std::string_view text, Span chunk, std::vector<Span>& out,
@@ -456,6 +499,7 @@ void Tokenizer::chunk_spans(std::string_view text, std::vector<Span>& out,
 void Tokenizer::write(BinaryWriter& out) const {
   out.strings(rules_.abbreviations);
   out.strings(rules_.hyphen_prefixes);
+  out.strings(rules_.unit_suffixes);
   out.strings(rules_.symbol_tokens);
   out.strings(rules_.clitics);
   out.strings(rules_.domains);
@@ -482,6 +526,7 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
   };
   r.abbreviations = checked_strings("abbreviations");
   r.hyphen_prefixes = checked_strings("hyphen prefixes");
+  r.unit_suffixes = checked_strings("unit suffixes");
   r.symbol_tokens = checked_strings("punctuation tokens");
   r.clitics = checked_strings("clitics");
   r.domains = checked_strings("domains");

@@ -28,6 +28,7 @@ class BinaryWriter;
 struct TokenizerRules {
   std::vector<std::string> abbreviations;    // kept whole with their period: "mr.", "etc."
   std::vector<std::string> hyphen_prefixes;  // keep "<prefix>-word" whole: "e", "co", "non"
+  std::vector<std::string> unit_suffixes;    // split from a number before them: "mm" in "375mm"
   std::vector<std::string> symbol_tokens;    // punctuation runs kept whole: ":)", "...", "<<"
   std::vector<std::string> clitics;          // split off the end of a word: "n't", "'s"
   std::vector<std::string> domains;          // top-level domains of bare URLs: "com", "org"
@@ -80,7 +81,7 @@ class Tokenizer {
   void chunk_spans(std::string_view text, std::vector<Span>& out, bool use_special_cases) const;
 
   TokenizerRules rules_;
-  std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, symbol_tokens_, domains_;
+  std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_, domains_;
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
   size_t longest_symbol_token_ = 0;
 

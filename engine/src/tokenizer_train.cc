@@ -73,6 +73,13 @@ bool all_letters_and_dots(std::string_view s) {
   return letter;
 }
 
+bool all_letters(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
 bool all_punct(std::string_view s) {
   size_t chars = 0;
   for (size_t i = 0; i < s.size(); ++chars) {
@@ -129,7 +136,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
   TokenizerRules rules = TokenizerRules::defaults();
 
   // Votes: first = kept whole, second = split.
-  std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes;
+  std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes, unit_suffixes;
   std::map<std::string, int> symbol_counts;
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
@@ -146,10 +153,19 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
       if (k + 2 < t.size() && t[k + 1] == "-" && all_letters_and_dots(tok))
         ++hyphen_prefixes[lower_ascii(tok)].second;
       if (all_punct(tok)) ++symbol_counts[tok];
+      size_t digits = tok.find_first_not_of("0123456789");
+      if (digits > 0 && digits != std::string::npos && all_letters(tok.substr(digits)))
+        ++unit_suffixes[lower_ascii(tok.substr(digits))].first;
+      if (k + 1 < t.size() && !tok.empty() &&
+          tok.find_first_not_of("0123456789") == std::string::npos && all_letters(t[k + 1]))
+        ++unit_suffixes[lower_ascii(t[k + 1])].second;
     }
   }
   rules.abbreviations = decide(rules.abbreviations, abbreviations, 2);
-  rules.hyphen_prefixes = decide(rules.hyphen_prefixes, hyphen_prefixes, 2);
+  rules.hyphen_prefixes = decide(rules.hyphen_prefixes, hyphen_prefixes, 1);
+  // Unit suffixes: the split side of the votes decides.
+  for (auto& [key, v] : unit_suffixes) std::swap(v.first, v.second);
+  rules.unit_suffixes = decide(rules.unit_suffixes, unit_suffixes, 2);
   std::set<std::string> symbols(rules.symbol_tokens.begin(), rules.symbol_tokens.end());
   for (const auto& [tok, n] : symbol_counts)
     if (n >= 2) symbols.insert(tok);
@@ -180,12 +196,15 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
     by_rules.chunk_spans(votes.example, spans, false);
     std::vector<uint32_t> ruled;
     for (const Span& s : spans) ruled.push_back(static_cast<uint32_t>(s.end - s.begin));
+    // A plain word split only once is more likely a typo than a rule ("persons").
+    if (best_count < 2 && best->size() > 1 && all_letters(votes.example)) continue;
     if (ruled != *best) rules.special_cases.emplace(text, *best);
   }
 
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
-      << rules.symbol_tokens.size() << " punctuation tokens, " << rules.special_cases.size()
+      << rules.unit_suffixes.size() << " unit suffixes, " << rules.symbol_tokens.size()
+      << " punctuation tokens, " << rules.special_cases.size()
       << " special cases\n";
   return Tokenizer(std::move(rules));
 }

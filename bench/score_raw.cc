@@ -1,0 +1,33 @@
+// Scores a raw-text run against gold CoNLL-U: token precision/recall/F1 and UPOS F1, aligned
+// by character offsets with white space ignored.
+//
+//   score_raw GOLD.conllu SYSTEM.conllu
+// where SYSTEM.conllu is the output of `parlune-nlp tag --format text` over the gold
+// "# text" lines (one sentence per line).
+#include <cstdio>
+#include <iostream>
+
+#include "evaluation.h"
+#include "parlune/nlp.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: score_raw GOLD.conllu SYSTEM.conllu\n";
+    return 2;
+  }
+  try {
+    using namespace parlune::detail;
+    const auto gold = read_conllu_file(argv[1]);
+    const auto system = read_conllu_file(argv[2]);
+    const RawScore s = score_tokens(gold_tokens(gold), word_tokens(system));
+    std::printf("gold tokens: %zu\nsystem tokens: %zu\nmatched: %zu\n", s.gold, s.predicted,
+                s.matched);
+    std::printf("token precision: %.2f%%\ntoken recall: %.2f%%\ntoken F1: %.2f%%\n",
+                s.precision(), s.recall(), s.f1());
+    std::printf("UPOS F1: %.2f%%\n", s.upos_f1());
+  } catch (const std::exception& e) {
+    std::cerr << "score_raw: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
