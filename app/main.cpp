@@ -14,9 +14,7 @@ int main(int argc, char** argv) {
       QLatin1String(appconfig::kReleaseDate),      QLatin1String(appconfig::kReleaseYear),
       QLatin1String(appconfig::kDescription)};
   SetupResult setup = setupMain(argc, argv, [] { return new MainWindow; }, constants);
-  setup.window->setWindowTitle(QStringLiteral("%1 (ver. %2)")
-                                   .arg(QCoreApplication::applicationName(),
-                                        QCoreApplication::applicationVersion()));
+  setup.window->setWindowTitle(startup::windowTitle());
   const int code = setup.app->exec();
   setup.window.reset();  // before the application object
   return code;

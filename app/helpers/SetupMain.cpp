@@ -26,6 +26,11 @@ QString chooseFontFamily(const QStringList& families, const QStringList& preferr
   return fallback;
 }
 
+QString windowTitle() {
+  return QStringLiteral("%1 (ver. %2)")
+      .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+}
+
 QString styleSheetFor(const QString& family, int pointSize) {
   return QStringLiteral(" * {font-family: '%1';font-size: %2pt;}").arg(family).arg(pointSize);
 }

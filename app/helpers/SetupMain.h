@@ -39,6 +39,9 @@ bool needsLucidaGrandeSubstitution(const QString& macRelease);
 QString chooseFontFamily(const QStringList& families, const QStringList& preferred,
                          const QString& fallback);
 
+// "<application name> (ver. <version>)", from the application object's identity.
+QString windowTitle();
+
 // The application-wide style sheet for a font family and point size.
 QString styleSheetFor(const QString& family, int pointSize);
 

@@ -29,11 +29,15 @@ const QRegularExpression& lineBreakRuns() {
 SingleTextProcessor::SingleTextProcessor(SingleTextProcessorParams params)
     : Params(std::move(params)) {}
 
+std::vector<parlune::Token> SingleTextProcessor::tokenize(const std::string& text) const {
+  return (*Params.nlp)(text);
+}
+
 QString SingleTextProcessor::process_text_line(const QString& text) const {
   const bool horizontal = Params.display_format == QLatin1String("horizontal");
   const QChar fieldSep = horizontal ? QLatin1Char('_') : QLatin1Char('\t');
   const QChar tokenSep = horizontal ? QLatin1Char(' ') : QLatin1Char('\n');
-  const std::vector<parlune::Token> tokens = (*Params.nlp)(text.toStdString());
+  const std::vector<parlune::Token> tokens = tokenize(text.toStdString());
   QString out;
   QString buffer;
   for (size_t i = 0; i < tokens.size(); ++i) {

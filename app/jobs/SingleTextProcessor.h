@@ -17,5 +17,12 @@ class SingleTextProcessor : public JobWorker {
   const SingleTextProcessorParams Params;
 
  public slots:
+  // Emits progress -1, the result, progress 100, the time and finished. A stop request
+  // ends the job after the current row with no result; an engine failure becomes a
+  // warning. Either way the time and signalFinished follow.
   void start() override;
+
+ protected:
+  // The engine's tokens for one string (the one place the job calls the engine).
+  virtual std::vector<parlune::Token> tokenize(const std::string& text) const;
 };

@@ -1,0 +1,194 @@
+// The text job: display options, layouts, line-ending rules, signal order, stop and failure.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "helpers/LineSeparator.h"
+#include "jobs/DisplayOptions.h"
+#include "jobs/SingleTextProcessor.h"
+
+namespace {
+
+const char* const kSentence = "The cat sat on the mat.";
+
+NlpPipeline tinyModel() {
+  static const NlpPipeline nlp = parlune::Pipeline::load(PARLUNE_TINY_MODEL);
+  return nlp;
+}
+
+SingleTextProcessorParams params(const QString& text, const QStringList& order = {"text"},
+                                 const QString& layout = "horizontal", bool replace = false) {
+  SingleTextProcessorParams p;
+  p.nlp = tinyModel();
+  p.display_order = order;
+  p.display_format = layout;
+  p.replace_line_endings = replace;
+  p.text = text;
+  return p;
+}
+
+QString fieldOf(const parlune::Token& token, const QString& key) {
+  if (key == "text") return QString::fromStdString(token.text);
+  if (key == "pos") return QString::fromStdString(token.pos);
+  if (key == "tag") return QString::fromStdString(token.tag);
+  return QString::fromStdString(token.lemma);
+}
+
+// Records the names of the job signals in the order of emission.
+QStringList signalOrder(JobWorker& worker) {
+  auto* order = new QStringList;
+  QObject::connect(&worker, &JobWorker::signalProgress, [order](int v) { *order << QString("progress %1").arg(v); });
+  QObject::connect(&worker, &JobWorker::signalResult, [order](const QString&) { *order << "result"; });
+  QObject::connect(&worker, &JobWorker::signalTime, [order](const QString& label, double) { *order << label; });
+  QObject::connect(&worker, &JobWorker::signalWarning, [order](const QString&) { *order << "warning"; });
+  QObject::connect(&worker, &JobWorker::signalFinished, [order] { *order << "finished"; });
+  worker.start();
+  QStringList out = *order;
+  delete order;
+  return out;
+}
+
+// A job whose engine fails on the second row.
+class FailingTextProcessor : public SingleTextProcessor {
+ public:
+  using SingleTextProcessor::SingleTextProcessor;
+
+ protected:
+  std::vector<parlune::Token> tokenize(const std::string& text) const override {
+    if (text == "bad") throw parlune::Error("the engine broke");
+    return SingleTextProcessor::tokenize(text);
+  }
+};
+
+}  // namespace
+
+class TestTextJob : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void displayOptionsTable() {
+    const QStringList names = {"word", "pos", "pos_tag", "lemma", "word+pos_tag", "word+pos",
+                               "word+lemma", "word+pos+lemma", "word+pos_tag+lemma", "word+lemma+pos",
+                               "word+lemma+pos_tag", "word+tag+pos+lemma"};
+    QStringList actual;
+    for (const DisplayOption& option : displayOptions()) actual << option.name;
+    QCOMPARE(actual, names);
+  }
+
+  // Each option and layout on a known sentence: the fields in the option's order, joined
+  // by "_" and blanks (horizontal) or tabs and line feeds (vertical).
+  void formatsEveryOptionInBothLayouts_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("layout");
+    const QList<QPair<QString, QStringList>> table = {
+        {"word", {"text"}},
+        {"pos", {"pos"}},
+        {"pos_tag", {"tag"}},
+        {"lemma", {"lemma"}},
+        {"word+pos_tag", {"text", "tag"}},
+        {"word+pos", {"text", "pos"}},
+        {"word+lemma", {"text", "lemma"}},
+        {"word+pos+lemma", {"text", "pos", "lemma"}},
+        {"word+pos_tag+lemma", {"text", "tag", "lemma"}},
+        {"word+lemma+pos", {"text", "lemma", "pos"}},
+        {"word+lemma+pos_tag", {"text", "lemma", "tag"}},
+        {"word+tag+pos+lemma", {"text", "tag", "pos", "lemma"}},
+    };
+    for (const auto& row : table)
+      for (const QString layout : {"horizontal", "vertical"})
+        QTest::newRow(qPrintable(row.first + " " + layout)) << row.first << row.second << layout;
+  }
+  void formatsEveryOptionInBothLayouts() {
+    QFETCH(QString, option);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, layout);
+    QStringList components;
+    for (const DisplayOption& o : displayOptions())
+      if (o.name == option) components = o.components;
+    QCOMPARE(components, fields);
+
+    const bool horizontal = layout == "horizontal";
+    QStringList items;
+    for (const parlune::Token& token : (*tinyModel())(kSentence)) {
+      QStringList parts;
+      for (const QString& key : fields) parts << fieldOf(token, key);
+      items << parts.join(horizontal ? "_" : "\t");
+    }
+    QVERIFY(items.size() >= 6);
+    SingleTextProcessor job(params(kSentence, components, layout));
+    QCOMPARE(job.process_text_line(kSentence), items.join(horizontal ? " " : "\n"));
+  }
+
+  void wordOptionGivesSurfaceTexts() {
+    SingleTextProcessor job(params("The cat_dog sat."));
+    QCOMPARE(job.process_text_line("The cat_dog sat."), QString("The cat_dog sat ."));
+    SingleTextProcessor vertical(params("", {"text", "tag"}, "vertical"));
+    const QStringList lines = vertical.process_text_line("The cat sat.").split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("The\t"));
+    QCOMPARE(lines[0].count('\t'), 1);
+  }
+
+  // The line-ending rules: the expected rows are formatted one by one and joined by the
+  // platform's line separator.
+  void lineEndings_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("empty text: one empty row") << "" << false << QStringList{""};
+    QTest::newRow("three breaks count as one") << "ab cd\n\n\nef" << false << QStringList{"ab cd", "ef"};
+    QTest::newRow("leading breaks: one empty row") << "\n\nab" << false << QStringList{"", "ab"};
+    QTest::newRow("trailing break: one empty row") << "ab\n" << false << QStringList{"ab", ""};
+    QTest::newRow("CR, LF, CR LF, CR LF LF") << "ab\rcd\nef\r\ngh\r\n\nij" << false
+                                             << QStringList{"ab", "cd", "ef", "gh", "ij"};
+    QTest::newRow("only breaks: two empty rows") << "\r\n\n\r" << false << QStringList{"", ""};
+    QTest::newRow("replace: one line") << "ab\ncd\r\n\nef" << true << QStringList{"ab cd ef"};
+    QTest::newRow("replace: blank before break") << "ab \ncd" << true << QStringList{"ab  cd"};
+    QTest::newRow("replace: empty text") << "" << true << QStringList{""};
+  }
+  void lineEndings() {
+    QFETCH(QString, text);
+    QFETCH(bool, replace);
+    QFETCH(QStringList, rows);
+    for (const QString layout : {"horizontal", "vertical"}) {
+      SingleTextProcessor job(params(text, {"text", "tag"}, layout, replace));
+      QStringList formatted;
+      for (const QString& row : rows) formatted << job.process_text_line(row);
+      QCOMPARE(job.get_results(), formatted.join(lineSeparator()));
+    }
+  }
+
+  void lineEndingsConcrete() {
+    SingleTextProcessor keep(params("ab cd\n\n\nef"));
+    QCOMPARE(keep.get_results(), "ab cd" + lineSeparator() + "ef");
+    SingleTextProcessor replace(params("ab\ncd\r\n\nef", {"text"}, "horizontal", true));
+    QCOMPARE(replace.get_results(), QString("ab cd ef"));
+    SingleTextProcessor empty(params(""));
+    QCOMPARE(empty.get_results(), QString());
+  }
+
+  void signalsInOrder() {
+    SingleTextProcessor job(params("ab"));
+    QSignalSpy results(&job, &JobWorker::signalResult);
+    QSignalSpy times(&job, &JobWorker::signalTime);
+    QCOMPARE(signalOrder(job), QStringList({"progress -1", "result", "progress 100", "Time taken", "finished"}));
+    QCOMPARE(results.first().first().toString(), QString("ab"));
+    QVERIFY(times.first().at(1).toDouble() >= 0.0);
+  }
+
+  void stopEndsWithoutResult() {
+    SingleTextProcessor job(params("ab\ncd\nef"));
+    job.requestStop();
+    QCOMPARE(signalOrder(job), QStringList({"progress -1", "Time taken", "finished"}));
+  }
+
+  void engineFailureBecomesWarning() {
+    FailingTextProcessor job(params("good\nbad\ngood"));
+    QSignalSpy warnings(&job, &JobWorker::signalWarning);
+    QCOMPARE(signalOrder(job), QStringList({"progress -1", "warning", "Time taken", "finished"}));
+    QVERIFY(warnings.first().first().toString().contains("the engine broke"));
+  }
+};
+
+QTEST_MAIN(TestTextJob)
+#include "test_text_job.moc"
