@@ -1,0 +1,310 @@
+// The main window without a job: launch state, menus, modes, labels and the status bar.
+#include <QAction>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "DialogRecorder.h"
+#include "MainWindow.h"
+#include "TestResources.h"
+#include "helpers/TimeText.h"
+
+namespace {
+
+struct Fixture {
+  TestResources resources;
+  DialogRecorder dialogs;
+  MainWindow window;
+};
+
+QStringList menuRows(QMenu* menu) {
+  QStringList rows;
+  for (QAction* action : menu->actions())
+    rows << (action->isSeparator() ? QString("---")
+                                   : action->objectName() + "|" + action->text() + "|" +
+                                         action->shortcut().toString());
+  return rows;
+}
+
+QString keys(QKeySequence::StandardKey key) { return QKeySequence(key).toString(); }
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void launchState() {
+    Fixture f;
+    MainWindow& w = f.window;
+    QVERIFY(w.radioButtonUserText->isChecked());
+    QVERIFY(!w.radioButtonUserFiles->isChecked());
+    QVERIFY(w.plainTextEditUserText->isEnabled());
+    QVERIFY(w.plainTextEditUserText->toPlainText().isEmpty());
+    QVERIFY(!w.plainTextEditUserText->isReadOnly());
+    QVERIFY(w.pushButtonUserTextClear->isEnabled());
+    for (QWidget* widget : {(QWidget*)w.listWidgetDragDropUserFiles, (QWidget*)w.pushButtonUserFilesLoad,
+                            (QWidget*)w.pushButtonOpenDir, (QWidget*)w.pushButtonUserFilesClose,
+                            (QWidget*)w.labelUserFilesCount})
+      QVERIFY2(!widget->isEnabled(), qPrintable(widget->objectName()));
+    QCOMPARE(w.labelUserFilesCount->text(), QString("0"));
+    QCOMPARE(w.labelOutputTitle->text(), QString("Results"));
+    QCOMPARE(w.labelOutputCount->text(), QString());
+    QVERIFY(w.plainTextEditOutput->isReadOnly());
+    QCOMPARE(w.progressBar->value(), 0);
+    QCOMPARE(w.progressBar->minimum(), 0);
+    QCOMPARE(w.progressBar->maximum(), 100);
+    QVERIFY(w.pushButtonStart->isEnabled());
+    QVERIFY(w.pushButtonStop->isEnabled());
+    QVERIFY(w.radioButtonHorizontal->isChecked());
+    QVERIFY(w.radioButtonLineEndings->isChecked());
+    QCOMPARE(w.comboBoxDisplayOrder->currentText(), QString("word+pos_tag"));
+    QCOMPARE(w.comboBoxLanguage->count(), 0);
+    QCOMPARE(w.size(), QSize(1344, 756));
+    QCOMPARE(w.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    QVERIFY(w.jobThread() == nullptr);
+    QCOMPARE(w.default_language_model_name, QString("en_core_web_sm"));
+    QVERIFY(w.disabled_model_components.isEmpty());
+    QVERIFY(f.dialogs.requests().isEmpty());
+  }
+
+  void texts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<QString, QString>> rows = {
+        {"groupBox_2", "Files"},         {"radioButtonUserText", "Input Text"},
+        {"pushButtonUserTextClear", "Clear"}, {"radioButtonUserFiles", "Input Files:"},
+        {"pushButtonUserFilesLoad", "Open File(s)"}, {"pushButtonOpenDir", "Open Dir"},
+        {"pushButtonUserFilesClose", "Clear"}, {"label", "Progress"},
+        {"groupBox", "Output Display"},  {"pushButtonOutputClear", "Clear"},
+        {"groupBox_3", "Options"},       {"label_2", "Language"},
+        {"label_4", "Display information"}, {"label_3", "Output format"},
+        {"radioButtonHorizontal", "Horizontal"}, {"radioButtonVertical", "Vertical"},
+        {"label_5", "Line endings"},     {"radioButtonLineEndings", "As is"},
+        {"radioButtonNoLineEndings", "Replace with space"}, {"pushButtonStart", "Start"},
+        {"pushButtonStop", "Stop"},
+    };
+    for (const auto& row : rows) QTest::newRow(qPrintable(row.first)) << row.first << row.second;
+  }
+  void texts() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    Fixture f;
+    QObject* widget = f.window.findChild<QObject*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    const QVariant value = widget->property("title").isValid() ? widget->property("title") : widget->property("text");
+    QCOMPARE(value.toString(), text);
+  }
+
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessible");
+    QTest::newRow("input") << "plainTextEditUserText" << "Input text";
+    QTest::newRow("output") << "plainTextEditOutput" << "Output";
+    QTest::newRow("language") << "comboBoxLanguage" << "Language";
+    QTest::newRow("display") << "comboBoxDisplayOrder" << "Display information";
+    QTest::newRow("progress") << "progressBar" << "Progress";
+  }
+  void accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessible);
+    Fixture f;
+    QWidget* widget = f.window.findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->accessibleName(), accessible);
+  }
+
+  void buttonGroups() {
+    Fixture f;
+    MainWindow& w = f.window;
+    QCOMPARE(w.buttonGroup_2->buttons().toSet(),
+             (QSet<QAbstractButton*>{w.radioButtonHorizontal, w.radioButtonVertical}));
+    QCOMPARE(w.buttonGroup->buttons().toSet(),
+             (QSet<QAbstractButton*>{w.radioButtonLineEndings, w.radioButtonNoLineEndings}));
+    QVERIFY(w.buttonGroup->exclusive() && w.buttonGroup_2->exclusive());
+    w.radioButtonVertical->click();
+    QVERIFY(w.radioButtonVertical->isChecked() && w.radioButtonLineEndings->isChecked());
+    QVERIFY(w.radioButtonUserText->group() == nullptr);
+  }
+
+  void menus() {
+    Fixture f;
+    QStringList titles;
+    QList<QMenu*> menus;
+    for (QAction* action : f.window.menubar->actions()) {
+      titles << action->text();
+      menus << action->menu();
+    }
+    QCOMPARE(titles, QStringList({"File", "Edit", "Help"}));
+    QCOMPARE(menuRows(menus[0]),
+             QStringList({"actionLanguage_Model_Manager|Language Model Manager...|", "---",
+                          "actionOpen_Files|Open File(s)...|Ctrl+O", "actionOpen_Dir|Open Dir...|", "---",
+                          "actionClose_Files|Close File(s)|" + keys(QKeySequence::Close),
+                          "actionClose_All_Files|Close All Files|", "---",
+                          "actionSaveOutput|Save Output Display...|" + keys(QKeySequence::Save), "---",
+                          "actionQuit|Quit|" + keys(QKeySequence::Quit)}));
+    QCOMPARE(menuRows(menus[1]),
+             QStringList({"actionSelect_All|Select All|" + keys(QKeySequence::SelectAll),
+                          "actionCopy|Copy|" + keys(QKeySequence::Copy)}));
+    QCOMPARE(menuRows(menus[2]),
+             QStringList({"actionHelp|View Help Page|" + keys(QKeySequence::HelpContents),
+                          "actionTagSet|View Selected Tag Set|", "---", "actionHelpLicense|View License|",
+                          "actionHelpVersionHistory|View Version History|", "---", "actionAbout|About...|"}));
+  }
+
+  void editActionsWorkOnOutput() {
+    Fixture f;
+    MainWindow& w = f.window;
+    w.show_processed_user_text("tagged_NN text_NN");
+    w.actionSelect_All->trigger();
+    QCOMPARE(w.plainTextEditOutput->textCursor().selectedText(), QString("tagged_NN text_NN"));
+    QGuiApplication::clipboard()->clear();
+    w.actionCopy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("tagged_NN text_NN"));
+  }
+
+  void modeSwitching() {
+    Fixture f;
+    MainWindow& w = f.window;
+    auto dirty = [&w] {
+      w.progressBar->setValue(40);
+      w.plainTextEditOutput->setPlainText("old");
+    };
+    dirty();
+    w.radioButtonUserFiles->click();
+    QVERIFY(!w.plainTextEditUserText->isEnabled() && !w.pushButtonUserTextClear->isEnabled());
+    QVERIFY(w.listWidgetDragDropUserFiles->isEnabled() && w.pushButtonUserFilesLoad->isEnabled() &&
+            w.pushButtonOpenDir->isEnabled() && w.pushButtonUserFilesClose->isEnabled() &&
+            w.labelUserFilesCount->isEnabled());
+    QCOMPARE(w.labelOutputTitle->text(), QString("Processed Files:"));
+    QCOMPARE(w.labelOutputCount->text(), QString("0"));
+    QCOMPARE(w.progressBar->value(), 0);
+    QVERIFY(w.plainTextEditOutput->toPlainText().isEmpty());
+    QVERIFY(w.pushButtonStart->isEnabled() && w.comboBoxDisplayOrder->isEnabled());
+
+    dirty();
+    w.radioButtonUserFiles->click();  // the one already selected
+    QCOMPARE(w.progressBar->value(), 0);
+    QVERIFY(w.plainTextEditOutput->toPlainText().isEmpty());
+
+    w.radioButtonUserText->click();
+    QVERIFY(w.plainTextEditUserText->isEnabled() && !w.listWidgetDragDropUserFiles->isEnabled());
+    QCOMPARE(w.labelOutputTitle->text(), QString("Results"));
+    QCOMPARE(w.labelOutputCount->text(), QString());
+  }
+
+  void clearButtons() {
+    Fixture f;
+    MainWindow& w = f.window;
+    w.plainTextEditUserText->setPlainText("some text");
+    w.plainTextEditOutput->setPlainText("result");
+    w.show_time_taken("Time taken", 2.0);
+    w.pushButtonOutputClear->click();
+    QVERIFY(w.plainTextEditOutput->toPlainText().isEmpty());
+    QCOMPARE(w.plainTextEditUserText->toPlainText(), QString("some text"));
+    w.pushButtonUserTextClear->click();
+    QVERIFY(w.plainTextEditUserText->toPlainText().isEmpty());
+    w.radioButtonUserFiles->click();
+    QCOMPARE(w.statusbar->currentMessage(), QString("Time taken: 2.0 seconds"));
+  }
+
+  void progressIgnoresMinusOne() {
+    Fixture f;
+    f.window.set_progress_value(-1);
+    QCOMPARE(f.window.progressBar->value(), 0);
+    f.window.set_progress_value(100);
+    QCOMPARE(f.window.progressBar->value(), 100);
+  }
+
+  void timeText_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 2.0 << "Time taken: 2.0 seconds";
+    QTest::newRow("half") << 0.5 << "Time taken: 0.5 seconds";
+    QTest::newRow("rounded") << 1.23456 << "Time taken: 1.2346 seconds";
+    QTest::newRow("tiny") << 0.00001 << "Time taken: 0.0 seconds";
+    QTest::newRow("ten") << 10.25 << "Time taken: 10.25 seconds";
+  }
+  void timeText() {
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(timeTakenText("Time taken", seconds), text);
+  }
+
+  void warningsGoThroughTheSeam() {
+    Fixture f;
+    f.window.show_warning("Something went wrong.");
+    QCOMPARE(f.dialogs.requests().size(), 1);
+    QCOMPARE(f.dialogs.requests()[0].kind, dialogs::Kind::Warning);
+    QCOMPARE(f.dialogs.requests()[0].title, QString("Warning"));
+    QCOMPARE(f.dialogs.requests()[0].text, QString("Something went wrong."));
+  }
+
+  void startWithoutModel() {
+    Fixture f;
+    MainWindow& w = f.window;
+    w.plainTextEditOutput->setPlainText("old");
+    w.pushButtonStart->click();
+    QCOMPARE(f.dialogs.requests().size(), 1);
+    QCOMPARE(f.dialogs.requests()[0].title, QString("Warning"));
+    QVERIFY(f.dialogs.requests()[0].text.startsWith("The model could not be loaded."));
+    QVERIFY(w.jobThread() == nullptr);
+    QVERIFY(w.pushButtonStart->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(w.plainTextEditOutput->toPlainText().isEmpty());
+  }
+
+  void fileCountAndClosing() {
+    Fixture f;
+    MainWindow& w = f.window;
+    w.radioButtonUserFiles->click();
+    w.listWidgetDragDropUserFiles->addFiles({"/d/a.txt", "/d/b.pdf", "/d/c.docx", "/d/d.doc"});
+    QCOMPARE(w.labelUserFilesCount->text(), QString("3"));
+    w.listWidgetDragDropUserFiles->item(1)->setSelected(true);
+    w.labelOutputCount->setText("7");
+    w.actionClose_Files->trigger();
+    QCOMPARE(w.labelUserFilesCount->text(), QString("2"));
+    QCOMPARE(w.labelOutputCount->text(), QString("0"));
+    w.pushButtonUserFilesClose->click();
+    QCOMPARE(w.labelUserFilesCount->text(), QString("0"));
+    w.plainTextEditOutput->setPlainText("old");
+    w.actionClose_All_Files->trigger();  // on an empty list
+    QVERIFY(w.plainTextEditOutput->toPlainText().isEmpty());
+    QCOMPARE(w.labelUserFilesCount->text(), QString("0"));
+  }
+
+  void modelFoldersAtStartUp() {
+    TestResources resources;
+    DialogRecorder dialogs;
+    QDir(resources.builds()).removeRecursively();
+    QFile marker(resources.packages() + "/keep.me");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    MainWindow window;
+    QVERIFY(QFileInfo(resources.builds()).isDir());
+    QVERIFY(QDir(resources.builds()).isEmpty());
+    QVERIFY(marker.exists());
+    QCOMPARE(window.language_models_build_path, resources.builds());
+    QCOMPARE(window.icon_file, resources.root() + "/icons/orvale_crimson.png");
+    QCOMPARE(window.help_file, resources.root() + "/help.pdf");
+    QCOMPARE(window.license_file, resources.root() + "/license.pdf");
+    QCOMPARE(window.version_history_file, resources.root() + "/version_history.pdf");
+    QVERIFY(dialogs.requests().isEmpty());
+  }
+
+  void missingResourceFolderIsReported() {
+    DialogRecorder dialogs;
+    GetBaseNames::setResourceFolderOverride("/nonexistent/parlune-resources");
+    MainWindow window;
+    GetBaseNames::setResourceFolderOverride(QString());
+    QCOMPARE(dialogs.ofKind(dialogs::Kind::Warning).size(), 2);
+    QVERIFY(!QFileInfo::exists("/nonexistent/parlune-resources"));
+    QCOMPARE(window.comboBoxLanguage->count(), 0);
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
