@@ -1,0 +1,341 @@
+// Installed models: version check, language names, catalogue, language list, unpacking
+// on first use and its failures, loading.
+#include <QtTest>
+
+#include "DialogRecorder.h"
+#include "MainWindow.h"
+#include "TestResources.h"
+#include "models/ModelPackage.h"
+#include "models/get_installed_language_models.h"
+
+namespace {
+
+void touch(const QString& path) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// Creates each name in `folder`: names ending in "/" as folders, the rest as empty files.
+void populate(const QString& folder, const QStringList& names) {
+  for (const QString& name : names) {
+    if (name.endsWith('/'))
+      QVERIFY(QDir(folder).mkpath(name));
+    else
+      touch(folder + "/" + name);
+  }
+}
+
+QStringList keysOf(const InstalledModelMap& map) {
+  QStringList keys;
+  for (const auto& item : map) keys << item.second;
+  return keys;
+}
+
+QStringList itemTexts(const QComboBox* box) {
+  QStringList texts;
+  for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+  return texts;
+}
+
+const QString kKey = "en_core_web_sm-1.0.0";
+const QString kPackageName = "en_core_web_sm-1.0.0-py3-none-any.whl";
+
+}  // namespace
+
+class TestModels : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir tmp_;  // the temporary location while the tests run
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(tmp_.isValid());
+    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+    QCOMPARE(QDir::tempPath(), QDir(tmp_.path()).canonicalPath());
+  }
+
+  void versionCheck_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("package") << "en_core_web_sm-1.0.0-py3-none-any.whl" << true;
+    QTest::newRow("folder") << "en_core_web_sm-1.0.0" << true;
+    QTest::newRow("patch differs") << "en_core_web_sm-1.0.7" << true;
+    QTest::newRow("two numbers") << "en_core_web_sm-1.0" << true;
+    QTest::newRow("minor differs") << "en_core_web_sm-1.1.0" << false;
+    QTest::newRow("major differs") << "en_core_web_sm-2.0.0" << false;
+    QTest::newRow("no second number") << "en_core_web_sm-1" << false;
+    QTest::newRow("no version") << "notes.txt" << false;
+    QTest::newRow("no valid run") << "en_core_web_sm-1.0.0.tar" << false;
+    QTest::newRow("dot run only") << ".hidden" << false;
+  }
+  void versionCheck() {
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    QCOMPARE(fits_engine_version(name, "1.0.0"), fits);
+  }
+
+  void languageNames_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("en") << "en" << "English";
+    QTest::newRow("de") << "de" << "German";
+    QTest::newRow("alternatives") << "es" << "Spanish";
+    QTest::newRow("qualifier") << "el" << "Greek";
+    QTest::newRow("unknown") << "qq" << "Noname";
+    QTest::newRow("multi-language") << "xx" << "Noname";
+  }
+  void languageNames() {
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QCOMPARE(get_language_name_from_code(code), name);
+  }
+
+  void catalogue_data() {
+    QTest::addColumn<QStringList>("packages");
+    QTest::addColumn<QStringList>("builds");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("paths");  // relative to the resource folder
+    QTest::newRow("package before folder")
+        << QStringList{kPackageName} << QStringList{kKey + "/"} << QStringList{kKey}
+        << QStringList{"language_models/" + kPackageName};
+    QTest::newRow("folders only") << QStringList{} << QStringList{kKey + "/", "de_core_news_sm-1.0.0/"}
+                                  << QStringList{kKey, "de_core_news_sm-1.0.0"}
+                                  << QStringList{"language_model_builds/" + kKey,
+                                                 "language_model_builds/de_core_news_sm-1.0.0"};
+    QTest::newRow("xx never listed") << QStringList{"xx_sent_ud_sm-1.0.0-py3-none-any.whl"}
+                                     << QStringList{"xx_sent_ud_sm-1.0.0/"} << QStringList{} << QStringList{};
+    QTest::newRow("versions") << QStringList{"en_core_web_sm-1.1.0-py3-none-any.whl",
+                                             "en_core_web_sm-1.0.3-py3-none-any.whl"}
+                              << QStringList{"en_core_web_md-2.0.0/"} << QStringList{"en_core_web_sm-1.0.3"}
+                              << QStringList{"language_models/en_core_web_sm-1.0.3-py3-none-any.whl"};
+    QTest::newRow("stray names") << QStringList{"notes.whl", "1.0.0.whl", "model.zip", "en_x-1.0.0.whl.part"}
+                                 << QStringList{"1.0.0/", ".DS_Store", "readme.txt", "en_core_web_sm-1.0.0.partial"}
+                                 << QStringList{"en_x-1.0.0.whl"} << QStringList{"language_models/en_x-1.0.0.whl"};
+    QTest::newRow("empty") << QStringList{} << QStringList{} << QStringList{} << QStringList{};
+  }
+  void catalogue() {
+    QFETCH(QStringList, packages);
+    QFETCH(QStringList, builds);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, paths);
+    TestResources r;
+    populate(r.packages(), packages);
+    populate(r.builds(), builds);
+    const InstalledModelMap map = get_installed_language_models(r.packages(), r.builds());
+    QStringList actualKeys = keysOf(map), actualPaths;
+    for (const auto& item : map) {
+      QCOMPARE(item.first.model_key, item.second);
+      QCOMPARE(item.first.model_name, item.second.section('-', 0, 0));
+      actualPaths << QDir(QDir(r.root()).canonicalPath()).relativeFilePath(item.first.path);
+    }
+    // Listing order is the file system's; compare as sets where the order is not fixed.
+    actualKeys.sort();
+    keys.sort();
+    actualPaths.sort();
+    paths.sort();
+    QCOMPARE(actualKeys, keys);
+    QCOMPARE(actualPaths, paths);
+  }
+
+  void languageList_data() {
+    QTest::addColumn<QStringList>("builds");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("ordered, default selected")
+        << QStringList{"de_core_news_sm-1.0.0/", "en_core_web_sm-1.0.0/", "en_core_web_md-1.0.0/", "fr_dep_news_trf-1.0.0/"}
+        << QStringList{"English (en_core_web_md-1.0.0)", "English (en_core_web_sm-1.0.0)", "French (fr_dep_news_trf-1.0.0)",
+                       "German (de_core_news_sm-1.0.0)"}
+        << "en_core_web_sm-1.0.0";
+    QTest::newRow("two versions of the default: last wins")
+        << QStringList{"en_core_web_sm-1.0.3/", "en_core_web_sm-1.0.10/", "en_core_web_sm-1.0.2/"}
+        << QStringList{"English (en_core_web_sm-1.0.10)", "English (en_core_web_sm-1.0.2)", "English (en_core_web_sm-1.0.3)"}
+        << "en_core_web_sm-1.0.3";
+    QTest::newRow("no default: first") << QStringList{"fr_core_news_sm-1.0.0/", "de_core_news_sm-1.0.0/"}
+                                       << QStringList{"French (fr_core_news_sm-1.0.0)", "German (de_core_news_sm-1.0.0)"}
+                                       << "fr_core_news_sm-1.0.0";
+    QTest::newRow("none") << QStringList{} << QStringList{} << "";
+  }
+  void languageList() {
+    QFETCH(QStringList, builds);
+    QFETCH(QStringList, items);
+    QFETCH(QString, current);
+    TestResources r;
+    populate(r.builds(), builds);
+    DialogRecorder dialogs;
+    MainWindow w;
+    QCOMPARE(itemTexts(w.comboBoxLanguage), items);
+    QCOMPARE(w.comboBoxLanguage->currentData().toString(), current);
+    for (int i = 0; i < w.comboBoxLanguage->count(); ++i)
+      QVERIFY(w.comboBoxLanguage->itemText(i).endsWith("(" + w.comboBoxLanguage->itemData(i).toString() + ")"));
+    w.comboBoxLanguage->addItem("stale", "stale-1.0.0");
+    w.set_up_language_combobox();
+    QCOMPARE(itemTexts(w.comboBoxLanguage), items);
+  }
+
+  void unpacksOnFirstUseOnly() {
+    TestResources r;
+    r.addTinyPackage();
+    DialogRecorder dialogs;
+    MainWindow w;
+    QCOMPARE(w.comboBoxLanguage->currentData().toString(), kKey);
+    QVERIFY(w.load_model(kKey));
+    const auto infos = dialogs.ofKind(dialogs::Kind::Information);
+    QCOMPARE(infos.size(), 1);
+    QCOMPARE(infos[0].title, QString("Information"));
+    QCOMPARE(infos[0].text, QString("The model will be unzipped ready for use. This happens the first time a new model is used."));
+    QVERIFY(QFileInfo(r.builds() + "/" + kKey + "/meta.json").isFile());
+    QCOMPARE(folderListing(r.builds()), QStringList{kKey});
+    QVERIFY(QFileInfo::exists(r.packages() + "/" + kPackageName));  // the package stays
+    QVERIFY(QDir(QDir::tempPath()).isEmpty());                       // temporary folder removed
+    const QString path = r.builds() + "/" + kKey;
+    QVERIFY(w.disabled_model_components.contains(path));
+    QVERIFY(w.disabled_model_components.value(path).isEmpty());  // the tiny model has none of the six
+
+    dialogs.clear();
+    const NlpPipeline first = w.load_model(kKey);
+    const NlpPipeline second = w.load_model(kKey);
+    QVERIFY(first && second && first != second);  // a fresh pipeline on every call
+    QVERIFY(dialogs.requests().isEmpty());
+    QCOMPARE(w.get_model_path(kKey).value_or(QString()), path);
+  }
+
+  void folderOnlyLoadsWithoutBox() {
+    TestResources r;
+    r.addTinyModelFolder();
+    DialogRecorder dialogs;
+    MainWindow w;
+    QVERIFY(w.load_model(kKey));
+    QVERIFY(dialogs.requests().isEmpty());
+  }
+
+  void missingKeyOrModel_data() {
+    QTest::addColumn<bool>("withKey");
+    QTest::newRow("no key (empty list)") << false;
+    QTest::newRow("key without model") << true;
+  }
+  void missingKeyOrModel() {
+    QFETCH(bool, withKey);
+    TestResources r;
+    DialogRecorder dialogs;
+    MainWindow w;
+    QVERIFY(!w.load_model(withKey ? std::optional<QString>(kKey) : std::nullopt));
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests()[0].kind, dialogs::Kind::Warning);
+    QCOMPARE(dialogs.requests()[0].text, QString("The model could not be loaded."));
+  }
+
+  void damagedModelFolder() {
+    TestResources r;
+    const QString folder = r.addTinyModelFolder();
+    QFile meta(folder + "/tagger.bin");
+    QVERIFY(meta.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    meta.write("not a model");
+    meta.close();
+    DialogRecorder dialogs;
+    MainWindow w;
+    QVERIFY(!w.load_model(kKey));
+    QCOMPARE(dialogs.requests().size(), 1);
+    QVERIFY(dialogs.requests()[0].text.startsWith("The model could not be loaded.\n\n"));
+  }
+
+  // Bad packages: nothing lands in the build folder or outside the temporary folder, the
+  // user sees the warning, and the temporary folder is gone.
+  void badPackages_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("not a ZIP archive") << 0;
+    QTest::newRow("truncated archive") << 1;
+    QTest::newRow("no model folder") << 2;
+    QTest::newRow("member with ..") << 3;
+    QTest::newRow("absolute member") << 4;
+    QTest::newRow("link member") << 5;
+    QTest::newRow("damaged member data") << 6;
+  }
+  void badPackages() {
+    QFETCH(int, kind);
+    TestResources r;
+    const QString package = r.packages() + "/" + kPackageName;
+    std::vector<ZipMember> members = readZip(PARLUNE_TINY_PACKAGE);
+    QVERIFY(members.size() > 3);
+    const QString escape = QDir(tmp_.path()).filePath("escaped.txt");
+    switch (kind) {
+      case 0: {
+        QFile f(package);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is no archive");
+        break;
+      }
+      case 1: {
+        QFile in(PARLUNE_TINY_PACKAGE), out(package);
+        QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(in.read(in.size() / 2));
+        break;
+      }
+      case 2:
+        members.erase(std::remove_if(members.begin(), members.end(),
+                                     [](const ZipMember& m) { return !m.name.contains(".dist-info"); }),
+                      members.end());
+        QVERIFY(writeZip(package, members));
+        break;
+      case 3:
+        members.push_back({"en_core_web_sm/../../escaped.txt", "x"});
+        QVERIFY(writeZip(package, members));
+        break;
+      case 4:
+        members.push_back({escape, "x"});
+        QVERIFY(writeZip(package, members));
+        break;
+      case 5:
+        members.push_back({"en_core_web_sm/en_core_web_sm-1.0.0/link", escape.toUtf8(), true});
+        QVERIFY(writeZip(package, members));
+        break;
+      case 6: {
+        QVERIFY(writeZip(package, members));
+        QFile f(package);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const int at = bytes.indexOf("tagger.bin") + 40;  // inside the stored data after the name
+        for (int i = 0; i < 16; ++i) bytes[at + i] = char(bytes[at + i] ^ 0x5a);
+        f.seek(0);
+        f.write(bytes);
+        break;
+      }
+    }
+    DialogRecorder dialogs;
+    MainWindow w;
+    QVERIFY(!w.load_model(kKey));
+    QCOMPARE(dialogs.ofKind(dialogs::Kind::Information).size(), 1);
+    const auto warnings = dialogs.ofKind(dialogs::Kind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].text.startsWith("The model could not be loaded.\n\n"), qPrintable(warnings[0].text));
+    QCOMPARE(folderListing(r.builds()), QStringList());
+    QVERIFY(!QFileInfo::exists(escape));
+    QCOMPARE(folderListing(QDir::tempPath()), QStringList());
+  }
+
+  void oversizedArchiveIsRefused() {
+    QTemporaryDir dest;
+    const QString error = model_package::extractArchive(PARLUNE_TINY_PACKAGE, dest.path(), 1000);
+    QVERIFY(error.contains("more than 1000 bytes"));
+    QVERIFY(model_package::extractArchive(PARLUNE_TINY_PACKAGE, dest.path()).isEmpty());
+  }
+
+  void modelFolderWalk() {
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("en_core_web_sm-1.0.0.dist-info"));
+    QVERIFY(QDir(root.path()).mkpath("en_core_web_sm/en_core_web_sm-1.0.0/tagger"));
+    QCOMPARE(model_package::findModelFolder(root.path(), kKey), root.path() + "/en_core_web_sm/en_core_web_sm-1.0.0");
+    QCOMPARE(model_package::findModelFolder(root.path(), "de_core_news_sm-1.0.0"), QString());
+  }
+
+  void unpackReplacesAnOldFolderOfThatName() {
+    TestResources r;
+    QVERIFY(QDir(r.builds()).mkpath(kKey + "/stale"));
+    QVERIFY(model_package::unpack(PARLUNE_TINY_PACKAGE, kKey, r.builds()).isEmpty());
+    QVERIFY(!QFileInfo::exists(r.builds() + "/" + kKey + "/stale"));
+    QVERIFY(QFileInfo::exists(r.builds() + "/" + kKey + "/meta.json"));
+    QCOMPARE(folderListing(r.builds()), QStringList{kKey});
+  }
+};
+
+QTEST_MAIN(TestModels)
+#include "test_models.moc"
