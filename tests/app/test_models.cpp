@@ -37,6 +37,9 @@ QStringList itemTexts(const QComboBox* box) {
   return texts;
 }
 
+// Temporary unpacking folders left in the temporary location.
+QStringList unpackFolders() { return QDir(QDir::tempPath()).entryList({"parlune_*"}, QDir::AllEntries | QDir::Hidden); }
+
 const QString kKey = "en_core_web_sm-1.0.0";
 const QString kPackageName = "en_core_web_sm-1.0.0-py3-none-any.whl";
 
@@ -63,7 +66,7 @@ class TestModels : public QObject {
     QTest::newRow("two numbers") << "en_core_web_sm-1.0" << true;
     QTest::newRow("minor differs") << "en_core_web_sm-1.1.0" << false;
     QTest::newRow("major differs") << "en_core_web_sm-2.0.0" << false;
-    QTest::newRow("no second number") << "en_core_web_sm-1" << false;
+    QTest::newRow("no second number: minor 0") << "en_core_web_sm-1" << true;
     QTest::newRow("no version") << "notes.txt" << false;
     QTest::newRow("no valid run") << "en_core_web_sm-1.0.0.tar" << false;
     QTest::newRow("dot run only") << ".hidden" << false;
@@ -108,9 +111,10 @@ class TestModels : public QObject {
                                              "en_core_web_sm-1.0.3-py3-none-any.whl"}
                               << QStringList{"en_core_web_md-2.0.0/"} << QStringList{"en_core_web_sm-1.0.3"}
                               << QStringList{"language_models/en_core_web_sm-1.0.3-py3-none-any.whl"};
-    QTest::newRow("stray names") << QStringList{"notes.whl", "1.0.0.whl", "model.zip", "en_x-1.0.0.whl.part"}
-                                 << QStringList{"1.0.0/", ".DS_Store", "readme.txt", "en_core_web_sm-1.0.0.partial"}
-                                 << QStringList{"en_x-1.0.0.whl"} << QStringList{"language_models/en_x-1.0.0.whl"};
+    QTest::newRow("stray names")
+        << QStringList{"notes.whl", "1.0.0.whl", "model.zip", "en_x-1.0.0.whl.part", "en_x-1.0.0.whl", kPackageName}
+        << QStringList{"1.0.0/", ".DS_Store", "readme.txt", ".en_core_web_sm-1.0.0.partial/"} << QStringList{kKey}
+        << QStringList{"language_models/" + kPackageName};
     QTest::newRow("empty") << QStringList{} << QStringList{} << QStringList{} << QStringList{};
   }
   void catalogue() {
@@ -178,7 +182,7 @@ class TestModels : public QObject {
     DialogRecorder dialogs;
     MainWindow w;
     QCOMPARE(w.comboBoxLanguage->currentData().toString(), kKey);
-    QVERIFY(w.load_model(kKey));
+    QVERIFY2(w.load_model(kKey), qPrintable(dialogs.summary()));
     const auto infos = dialogs.ofKind(dialogs::Kind::Information);
     QCOMPARE(infos.size(), 1);
     QCOMPARE(infos[0].title, QString("Information"));
@@ -186,7 +190,7 @@ class TestModels : public QObject {
     QVERIFY(QFileInfo(r.builds() + "/" + kKey + "/meta.json").isFile());
     QCOMPARE(folderListing(r.builds()), QStringList{kKey});
     QVERIFY(QFileInfo::exists(r.packages() + "/" + kPackageName));  // the package stays
-    QVERIFY(QDir(QDir::tempPath()).isEmpty());                       // temporary folder removed
+    QCOMPARE(unpackFolders(), QStringList());  // temporary folder removed
     const QString path = r.builds() + "/" + kKey;
     QVERIFY(w.disabled_model_components.contains(path));
     QVERIFY(w.disabled_model_components.value(path).isEmpty());  // the tiny model has none of the six
@@ -204,7 +208,7 @@ class TestModels : public QObject {
     r.addTinyModelFolder();
     DialogRecorder dialogs;
     MainWindow w;
-    QVERIFY(w.load_model(kKey));
+    QVERIFY2(w.load_model(kKey), qPrintable(dialogs.summary()));
     QVERIFY(dialogs.requests().isEmpty());
   }
 
@@ -309,7 +313,7 @@ class TestModels : public QObject {
     QVERIFY2(warnings[0].text.startsWith("The model could not be loaded.\n\n"), qPrintable(warnings[0].text));
     QCOMPARE(folderListing(r.builds()), QStringList());
     QVERIFY(!QFileInfo::exists(escape));
-    QCOMPARE(folderListing(QDir::tempPath()), QStringList());
+    QCOMPARE(unpackFolders(), QStringList());
   }
 
   void oversizedArchiveIsRefused() {

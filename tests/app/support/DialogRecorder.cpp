@@ -1,5 +1,7 @@
 #include "DialogRecorder.h"
 
+#include <QStringList>
+
 DialogRecorder::DialogRecorder()
     : previous_(dialogs::setHandler([this](const dialogs::Request& r) { requests_.append(r); })) {}
 
@@ -10,4 +12,10 @@ QList<dialogs::Request> DialogRecorder::ofKind(dialogs::Kind kind) const {
   for (const dialogs::Request& r : requests_)
     if (r.kind == kind) out.append(r);
   return out;
+}
+
+QString DialogRecorder::summary() const {
+  QStringList lines;
+  for (const dialogs::Request& r : requests_) lines << r.title + ": " + r.text;
+  return lines.join(QLatin1Char('\n'));
 }

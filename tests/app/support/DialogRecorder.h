@@ -16,6 +16,8 @@ class DialogRecorder {
   // Requests of one kind, in order.
   QList<dialogs::Request> ofKind(dialogs::Kind kind) const;
   void clear() { requests_.clear(); }
+  // Titles and texts of all requests, for failure messages.
+  QString summary() const;
 
  private:
   QList<dialogs::Request> requests_;
