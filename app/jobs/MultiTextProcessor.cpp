@@ -69,6 +69,11 @@ QList<QPair<int, int>> MultiTextProcessor::progressPlan(int fileCount) {
   return plan;
 }
 
+std::unique_ptr<SingleTextProcessor> MultiTextProcessor::makeFormatter() const {
+  return std::make_unique<SingleTextProcessor>(SingleTextProcessorParams{
+      Params.nlp, Params.display_order, Params.display_format, Params.replace_line_endings, {}});
+}
+
 bool MultiTextProcessor::writeLine(QSaveFile& file, const QString& line, QString& problem) {
   const QByteArray bytes = (line + lineSeparator()).toUtf8();
   if (file.write(bytes) == bytes.size()) return true;
@@ -124,8 +129,7 @@ void MultiTextProcessor::start() {
   const QList<QPair<int, int>> plan = progressPlan(Params.user_files.size());
   int nextProgress = 0;
 
-  const SingleTextProcessor formatter(SingleTextProcessorParams{
-      Params.nlp, Params.display_order, Params.display_format, Params.replace_line_endings, {}});
+  const std::unique_ptr<SingleTextProcessor> formatter = makeFormatter();
   QStringList readErrors;
   bool stopped = false;
 
@@ -149,7 +153,7 @@ void MultiTextProcessor::start() {
       readErrors << input + QLatin1Char('\n') + document.error;
       continue;
     }
-    const Outcome outcome = writeTagged(formatter, document.content, output, problem);
+    const Outcome outcome = writeTagged(*formatter, document.content, output, problem);
     if (outcome == Outcome::Stopped) {
       stopped = true;
       break;

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "jobs/JobParams.h"
 #include "jobs/JobWorker.h"
@@ -30,6 +31,11 @@ class MultiTextProcessor : public JobWorker {
   // at the first file that cannot be written; signalWarningScroll with every unreadable file
   // after the loop; then progress 100 (unless stopped), the time and signalFinished.
   void start() override;
+
+ protected:
+  // The line formatter of this job: a SingleTextProcessor on this job's settings that is
+  // never started and only serves process_text_line.
+  virtual std::unique_ptr<SingleTextProcessor> makeFormatter() const;
 
  private:
   enum class Outcome { Written, Failed, Stopped };

@@ -1,0 +1,441 @@
+// The file job: output names and contents, read and write failures, progress and Stop.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <functional>
+#include <zip.h>
+
+#include "documents/get_content.h"
+#include "helpers/LineSeparator.h"
+#include "jobs/MultiTextProcessor.h"
+#include "jobs/SingleTextProcessor.h"
+
+namespace {
+
+NlpPipeline tinyModel() {
+  static NlpPipeline nlp = parlune::Pipeline::load(PARLUNE_TINY_MODEL);
+  return nlp;
+}
+
+MultiTextProcessorParams params(const QStringList& files, const QString& layout = "horizontal",
+                                bool replaceLineEndings = false) {
+  return MultiTextProcessorParams{tinyModel(), {"text", "tag"}, layout, replaceLineEndings, files};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The tagged file expected for `lines` (already split as the job splits them).
+QByteArray expectedOutput(const QStringList& lines, const QString& layout) {
+  const SingleTextProcessor formatter(
+      SingleTextProcessorParams{tinyModel(), {"text", "tag"}, layout, false, {}});
+  QString out;
+  for (const QString& line : lines)
+    out += formatter.process_text_line(line).replace('\n', lineSeparator()) + lineSeparator();
+  return out.toUtf8();
+}
+
+// Every signal of one job, in order of emission, as text.
+class Recorder {
+ public:
+  explicit Recorder(JobWorker& job) {
+    QObject::connect(&job, &JobWorker::signalProgress, [this](int p) { log << QString("progress %1").arg(p); });
+    QObject::connect(&job, &JobWorker::signalResult, [this](const QString& n) { log << "result " + n; });
+    QObject::connect(&job, &JobWorker::signalWarning, [this](const QString& m) { log << "warning " + m; });
+    QObject::connect(&job, &JobWorker::signalWarningScroll,
+                     [this](const QString& m, const QString& r) { log << "scroll " + m + "|" + r; });
+    QObject::connect(&job, &JobWorker::signalTime, [this](const QString& label, double s) {
+      log << "time " + label;
+      seconds = s;
+    });
+    QObject::connect(&job, &JobWorker::signalFinished, [this] { log << "finished"; });
+  }
+  QStringList log;
+  double seconds = -1;
+
+  QStringList ofKind(const QString& prefix) const {
+    QStringList out;
+    for (const QString& entry : log)
+      if (entry.startsWith(prefix + " ")) out << entry.mid(prefix.size() + 1);
+    return out;
+  }
+};
+
+int firstIndex(const QStringList& log, const QString& prefix) {
+  for (int i = 0; i < log.size(); ++i)
+    if (log[i].startsWith(prefix)) return i;
+  return -1;
+}
+
+int lastIndex(const QStringList& log, const QString& prefix) {
+  for (int i = log.size() - 1; i >= 0; --i)
+    if (log[i].startsWith(prefix)) return i;
+  return -1;
+}
+
+// A formatter whose engine call runs `hook` with the number of the call (from 1) first.
+class HookedFormatter : public SingleTextProcessor {
+ public:
+  HookedFormatter(SingleTextProcessorParams p, std::function<void(int)> hook)
+      : SingleTextProcessor(std::move(p)), hook_(std::move(hook)) {}
+
+ protected:
+  std::vector<parlune::Token> tokenize(const std::string& text) const override {
+    hook_(++calls_);
+    return SingleTextProcessor::tokenize(text);
+  }
+
+ private:
+  std::function<void(int)> hook_;
+  mutable int calls_ = 0;
+};
+
+// A file job whose formatter runs a hook before every engine call.
+class HookedJob : public MultiTextProcessor {
+ public:
+  HookedJob(MultiTextProcessorParams p, std::function<void(HookedJob&, int)> hook)
+      : MultiTextProcessor(std::move(p)), hook_(std::move(hook)) {}
+
+ protected:
+  std::unique_ptr<SingleTextProcessor> makeFormatter() const override {
+    auto* self = const_cast<HookedJob*>(this);
+    return std::make_unique<HookedFormatter>(
+        SingleTextProcessorParams{Params.nlp, Params.display_order, Params.display_format,
+                                  Params.replace_line_endings, {}},
+        [self](int call) { self->hook_(*self, call); });
+  }
+
+ private:
+  std::function<void(HookedJob&, int)> hook_;
+};
+
+QStringList run(MultiTextProcessor& job) {
+  Recorder recorder(job);
+  job.start();
+  return recorder.log;
+}
+
+QStringList leftoverTemporaries(const QString& folder) {
+  QStringList names;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    if (!name.endsWith(".txt")) names << name;
+  return names;
+}
+
+}  // namespace
+
+class TestMultiTextProcessor : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+  }
+
+  void outputsInBothLayouts_data();
+  void outputsInBothLayouts();
+  void replaceWithSpaceMakesOneLine();
+  void documentsOfEveryKind();
+  void sameStemOverwrites();
+  void unreadableFilesReportedInOrder_data();
+  void unreadableFilesReportedInOrder();
+  void writeFailureStopsTheJob_data();
+  void writeFailureStopsTheJob();
+  void progress_data();
+  void progress();
+  void emptyList();
+  void stopBetweenFiles();
+  void stopWhileWriting();
+  void stopFromGuiThread();
+  void engineFailureStopsTheJob();
+
+ private:
+  QString path(const QString& name) const { return temp->filePath(name); }
+  std::unique_ptr<QTemporaryDir> temp;
+};
+
+void TestMultiTextProcessor::outputsInBothLayouts_data() {
+  QTest::addColumn<QString>("layout");
+  QTest::addColumn<QByteArray>("input");
+  QTest::addColumn<QStringList>("lines");  // the pieces the job must tag, one output line each
+  for (const QString layout : {"horizontal", "vertical"}) {
+    const QByteArray l = layout.toLatin1();
+    QTest::newRow(l + " blank lines kept") << layout << QByteArray("The cat sat.\n\nA dog ran.\n")
+                                           << QStringList{"The cat sat.", "", "A dog ran.", ""};
+    QTest::newRow(l + " crlf read as lf") << layout << QByteArray("The cat.\r\nA dog.")
+                                          << QStringList{"The cat.", "A dog."};
+    QTest::newRow(l + " empty file") << layout << QByteArray() << QStringList{""};
+  }
+}
+
+void TestMultiTextProcessor::outputsInBothLayouts() {
+  QFETCH(QString, layout);
+  QFETCH(QByteArray, input);
+  QFETCH(QStringList, lines);
+  const QString in = path("docs/chapter.1.txt");
+  writeFile(in, input);
+  MultiTextProcessor job(params({in}, layout));
+  const QStringList log = run(job);
+  QCOMPARE(log, QStringList({"progress 0", "result chapter.1.txt", "progress 100", "time Time taken",
+                             "finished"}));
+  const QByteArray output = readFile(path("docs/tagged/chapter.1.txt"));
+  QCOMPARE(output, expectedOutput(lines, layout));
+  QCOMPARE(output.count(lineSeparator().toUtf8()) >= lines.size(), true);
+  if (layout == "horizontal") QCOMPARE(output.count('\n'), lines.size());
+}
+
+void TestMultiTextProcessor::replaceWithSpaceMakesOneLine() {
+  const QString in = path("a.txt");
+  writeFile(in, "The cat sat.\n\n\nA dog\r\nran.\n");
+  MultiTextProcessor job(params({in}, "horizontal", true));
+  run(job);
+  const QByteArray output = readFile(path("tagged/a.txt"));
+  QCOMPARE(output, expectedOutput({"The cat sat. A dog ran. "}, "horizontal"));
+  QCOMPARE(output.count('\n'), 1);
+}
+
+void TestMultiTextProcessor::documentsOfEveryKind() {
+  const QString pdf = path("two_pages.pdf");
+  QVERIFY(QFile::copy(PARLUNE_FIXTURES_DIR "/documents/two_pages.pdf", pdf));
+  const QString docx = path("memo.DOCX");
+  {
+    const QByteArray xml =
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>The cat.</w:t></w:r></w:p><w:p/></w:body></w:document>";
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(docx).constData(), ZIP_CREATE, &code);
+    QVERIFY(archive);
+    zip_file_add(archive, "word/document.xml",
+                 zip_source_buffer(archive, xml.constData(), xml.size(), 0), 0);
+    QCOMPARE(zip_close(archive), 0);
+  }
+  MultiTextProcessor job(params({pdf, docx}));
+  Recorder recorder(job);
+  job.start();
+  QCOMPARE(recorder.ofKind("result"), QStringList({"two_pages.pdf", "memo.DOCX"}));
+  QCOMPARE(readFile(path("tagged/memo.txt")), expectedOutput({"The cat.", ""}, "horizontal"));
+  QVERIFY(readFile(path("tagged/two_pages.txt")).contains("Page_"));
+}
+
+void TestMultiTextProcessor::sameStemOverwrites() {
+  const QString first = path("report.txt"), second = path("report.TXT");
+  writeFile(first, "First text.");
+  writeFile(second, "Second text.");
+  writeFile(path("tagged/report.txt"), "old output");
+  MultiTextProcessor job(params({first, second}));
+  Recorder recorder(job);
+  job.start();
+  QCOMPARE(recorder.ofKind("result"), QStringList({"report.txt", "report.TXT"}));
+  QCOMPARE(readFile(path("tagged/report.txt")), expectedOutput({"Second text."}, "horizontal"));
+}
+
+void TestMultiTextProcessor::unreadableFilesReportedInOrder_data() {
+  QTest::addColumn<QStringList>("names");  // "!" marks a file that cannot be read
+  QTest::addColumn<QStringList>("results");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("one") << QStringList{"a.txt", "!b.txt", "c.txt"} << QStringList{"a.txt", "c.txt"}
+                       << "The following file could not be read.\nSee the error report below.";
+  QTest::newRow("two") << QStringList{"!x.txt", "y.txt", "!z.docx"} << QStringList{"y.txt"}
+                       << "The following files could not be read.\nSee the error report below.";
+}
+
+void TestMultiTextProcessor::unreadableFilesReportedInOrder() {
+  QFETCH(QStringList, names);
+  QFETCH(QStringList, results);
+  QFETCH(QString, message);
+  QStringList files, entries;
+  for (QString name : names) {
+    const bool bad = name.startsWith('!');
+    if (bad) name.remove(0, 1);
+    const QString file = path(QString("%1/%2").arg(files.size()).arg(name));
+    writeFile(file, bad ? QByteArray("caf\xe9") : QByteArray("Fine."));
+    files << file;
+    if (bad) entries << file + "\n" + get_content(file).error;
+  }
+  MultiTextProcessor job(params(files));
+  Recorder recorder(job);
+  job.start();
+  QCOMPARE(recorder.ofKind("result"), results);
+  QCOMPARE(recorder.ofKind("scroll"), QStringList{message + "|" + entries.join("\n\n")});
+  QVERIFY(firstIndex(recorder.log, "scroll ") > lastIndex(recorder.log, "result "));
+  QCOMPARE(recorder.log.mid(recorder.log.size() - 3), QStringList({"progress 100", "time Time taken", "finished"}));
+  for (int i = 0; i < names.size(); ++i) {
+    const QString tagged = QFileInfo(files[i]).path() + "/tagged";
+    QVERIFY(QFileInfo(tagged).isDir());  // created also for an unreadable file
+    QCOMPARE(QFileInfo::exists(MultiTextProcessor::outputPath(files[i])), !names[i].startsWith('!'));
+  }
+}
+
+void TestMultiTextProcessor::writeFailureStopsTheJob_data() {
+  QTest::addColumn<QString>("blocker");  // what stands in the way of the second file's output
+  QTest::addColumn<QString>("problem");
+  QTest::newRow("a file named tagged") << "1/tagged" << "the folder " + QDir::toNativeSeparators(QString("%1/1/tagged")) + " cannot be created";
+  QTest::newRow("a folder named like the output") << "1/tagged/b.txt/x" << "";
+}
+
+void TestMultiTextProcessor::writeFailureStopsTheJob() {
+  QFETCH(QString, blocker);
+  QFETCH(QString, problem);
+  const QStringList files = {path("0/a.txt"), path("0/bad.txt"), path("1/b.txt"), path("2/c.txt")};
+  for (const QString& file : files) writeFile(file, QFileInfo(file).fileName() == "bad.txt" ? "\xff" : "Some text.");
+  writeFile(path(blocker), "in the way");
+  MultiTextProcessor job(params(files));
+  Recorder recorder(job);
+  job.start();
+  const QString output = QDir::toNativeSeparators(path("1/tagged/b.txt"));
+  QCOMPARE(recorder.ofKind("result"), QStringList{"a.txt"});
+  const QStringList warnings = recorder.ofKind("warning");
+  QCOMPARE(warnings.size(), 1);
+  QVERIFY2(warnings[0].startsWith("A problem was encountered trying to save the results to the "
+                                  "following file:\n" + output + "\n\nError: "),
+           qPrintable(warnings[0]));
+  QVERIFY2(warnings[0].endsWith("\n\nThe processing was stopped at this point."), qPrintable(warnings[0]));
+  if (!problem.isEmpty()) QVERIFY2(warnings[0].contains(problem.arg(temp->path())), qPrintable(warnings[0]));
+  QVERIFY(!QFileInfo::exists(path("2/tagged")));  // never reached
+  QCOMPARE(leftoverTemporaries(path("1/tagged")), QStringList());
+  // The read error of the earlier file, the final progress, the time and finished still follow.
+  QCOMPARE(recorder.log.mid(recorder.log.size() - 4).mid(1),
+           QStringList({"progress 100", "time Time taken", "finished"}));
+  QVERIFY(recorder.log[recorder.log.size() - 4].startsWith("scroll The following file could not be read."));
+}
+
+void TestMultiTextProcessor::progress_data() {
+  QTest::addColumn<int>("files");
+  QTest::addColumn<QStringList>("values");  // progress signals between the first 0 and the last 100
+  QTest::newRow("1") << 1 << QStringList();
+  QTest::newRow("5") << 5 << QStringList{"20@1", "40@2", "60@3", "80@4"};
+  QTest::newRow("10") << 10 << QStringList{"10@1", "20@2", "30@3", "40@4", "50@5", "60@6", "70@7", "80@8", "90@9"};
+  QStringList fifteen;
+  for (int j = 1; j <= 14; ++j) fifteen << QString("%1@%2").arg(10 * j).arg(j);
+  QTest::newRow("15") << 15 << fifteen;
+  QTest::newRow("20") << 20 << QStringList{"10@2", "20@4", "30@6", "40@8", "50@10", "60@12", "70@14", "80@16", "90@18"};
+}
+
+// Each value comes just before the file it names (after the result of the file before it).
+void TestMultiTextProcessor::progress() {
+  QFETCH(int, files);
+  QFETCH(QStringList, values);
+  QStringList inputs;
+  for (int i = 0; i < files; ++i) {
+    inputs << path(QString("f%1.txt").arg(i));
+    writeFile(inputs.last(), "A cat.");
+  }
+  MultiTextProcessor job(params(inputs));
+  const QStringList log = run(job);
+  QStringList seen;
+  int done = 0;
+  for (const QString& entry : log) {
+    if (entry.startsWith("result ")) ++done;
+    if (entry.startsWith("progress ")) seen << entry.mid(9) + "@" + QString::number(done);
+  }
+  QCOMPARE(seen, QStringList{"0@0"} + values + QStringList{QString("100@%1").arg(files)});
+}
+
+void TestMultiTextProcessor::emptyList() {
+  MultiTextProcessor job(params({}));
+  Recorder recorder(job);
+  job.start();
+  QCOMPARE(recorder.log, QStringList({"progress 0", "progress 100", "time Time taken", "finished"}));
+  QVERIFY(recorder.seconds >= 0);
+}
+
+// Stop after the first file: no further file is started, the job still ends properly.
+void TestMultiTextProcessor::stopBetweenFiles() {
+  const QStringList files = {path("a.txt"), path("b.txt")};
+  for (const QString& file : files) writeFile(file, "A cat.");
+  MultiTextProcessor job(params(files));
+  connect(&job, &JobWorker::signalResult, &job, [&job] { job.requestStop(); });
+  const QStringList log = run(job);
+  QCOMPARE(log, QStringList({"progress 0", "result a.txt", "time Time taken", "finished"}));
+  QVERIFY(QFileInfo::exists(path("tagged/a.txt")));
+  QVERIFY(!QFileInfo::exists(path("tagged/b.txt")));
+}
+
+// Stop while a file is being written: its output is not replaced by a half-written one (the
+// old output stays), no temporary file stays behind, no further file is started.
+void TestMultiTextProcessor::stopWhileWriting() {
+  const QStringList files = {path("long.txt"), path("next.txt")};
+  writeFile(files[0], QByteArray("The cat sat on the mat.\n").repeated(1000));
+  writeFile(files[1], "A dog.");
+  writeFile(path("tagged/long.txt"), "old output");
+  HookedJob job(params(files), [](HookedJob& self, int call) {
+    if (call == 10) self.requestStop();
+  });
+  const QStringList log = run(job);
+  QCOMPARE(log, QStringList({"progress 0", "time Time taken", "finished"}));
+  QCOMPARE(readFile(path("tagged/long.txt")), QByteArray("old output"));
+  QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
+  QVERIFY(!QFileInfo::exists(path("tagged/next.txt")));
+}
+
+// Stop requested from another thread while the job runs there: the job ends with finished,
+// and whatever it wrote is complete.
+void TestMultiTextProcessor::stopFromGuiThread() {
+  QStringList files;
+  for (int i = 0; i < 20; ++i) {
+    files << path(QString("f%1.txt").arg(i));
+    writeFile(files.last(), QByteArray("The cat sat on the mat.\n").repeated(2000));
+  }
+  auto* job = new MultiTextProcessor(params(files));
+  QThread thread;
+  job->moveToThread(&thread);
+  QStringList names;
+  bool finished = false;
+  connect(job, &JobWorker::signalResult, this, [&](const QString& n) {
+    names << n;
+    job->requestStop();
+  });
+  connect(job, &JobWorker::signalFinished, this, [&] { finished = true; });
+  connect(&thread, &QThread::started, job, &JobWorker::start);
+  thread.start();
+  QTRY_VERIFY_WITH_TIMEOUT(finished, 120000);
+  thread.quit();
+  thread.wait();
+  delete job;
+  QVERIFY(names.size() < files.size());
+  QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
+  for (int i = 0; i < files.size(); ++i) {
+    const QString out = path(QString("tagged/f%1.txt").arg(i));
+    if (names.contains(QString("f%1.txt").arg(i)))
+      QCOMPARE(readFile(out).count('\n'), 2001);
+    else
+      QVERIFY(!QFileInfo::exists(out));
+  }
+}
+
+// An engine failure while tagging a line is reported like a write failure and stops the job;
+// the output file is not left half-written.
+void TestMultiTextProcessor::engineFailureStopsTheJob() {
+  const QStringList files = {path("a.txt"), path("b.txt")};
+  writeFile(files[0], "One.\nTwo.\nThree.");
+  writeFile(files[1], "Four.");
+  HookedJob job(params(files), [](HookedJob&, int call) {
+    if (call == 2) throw parlune::Error("the engine broke");
+  });
+  Recorder recorder(job);
+  job.start();
+  QCOMPARE(recorder.ofKind("warning"),
+           QStringList{"A problem was encountered trying to save the results to the following file:\n" +
+                       QDir::toNativeSeparators(path("tagged/a.txt")) +
+                       "\n\nError: the engine broke\n\nThe processing was stopped at this point."});
+  QCOMPARE(recorder.ofKind("result"), QStringList());
+  QVERIFY(!QFileInfo::exists(path("tagged/a.txt")));
+  QVERIFY(!QFileInfo::exists(path("tagged/b.txt")));
+  QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
+  QCOMPARE(recorder.log.mid(recorder.log.size() - 3), QStringList({"progress 100", "time Time taken", "finished"}));
+}
+
+QTEST_GUILESS_MAIN(TestMultiTextProcessor)
+#include "test_multi_text_processor.moc"
