@@ -15,10 +15,13 @@
 namespace {
 
 struct Fixture {
-  Fixture() { resources.addTinyPackage(); }
+  Fixture() {
+    resources.addTinyPackage();
+    window = std::make_unique<MainWindow>();
+  }
   TestResources resources;
   DialogRecorder dialogs;
-  std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+  std::unique_ptr<MainWindow> window;
 };
 
 // Many rows, so that a stop request finds rows left to skip.
