@@ -5,18 +5,19 @@
 #include <QFontDatabase>
 #include <QOperatingSystemVersion>
 #include <QStyleFactory>
-#include <QVersionNumber>
+#include <QRegularExpression>
 
 #include "MainWindow.h"
 
 namespace startup {
 
 bool needsLucidaGrandeSubstitution(const QString& macRelease) {
-  int suffix = 0;
-  const QVersionNumber release = QVersionNumber::fromString(macRelease, &suffix);
-  if (release.isNull() || suffix != macRelease.size()) return false;
-  return QVersionNumber::compare(QVersionNumber(release.majorVersion(), release.minorVersion()),
-                                 QVersionNumber(10, 9)) >= 0;
+  static const QRegularExpression release(QStringLiteral("^([0-9]+)(?:\\.([0-9]+))?(?:\\.[0-9]+)*$"));
+  const QRegularExpressionMatch match = release.match(macRelease);
+  if (!match.hasMatch()) return false;
+  const int major = match.captured(1).toInt();
+  const int minor = match.captured(2).toInt();  // 0 when absent
+  return major > 10 || (major == 10 && minor >= 9);
 }
 
 QString chooseFontFamily(const QStringList& families, const QStringList& preferred,
