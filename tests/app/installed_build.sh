@@ -15,7 +15,7 @@ test ! -e "$work/prefix/share/parlune/language_model_builds"
 export XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=offscreen
 # The window stays open until it is closed; give it a moment to start, then end it.
 status=0
-timeout 10 "$work/prefix/bin/parlune" > "$work/log" 2>&1 || status=$?
+timeout 6 "$work/prefix/bin/parlune" > "$work/log" 2>&1 || status=$?
 if [ "$status" -ne 124 ]; then
   echo "the installed application ended early (status $status):"; cat "$work/log"; exit 1
 fi

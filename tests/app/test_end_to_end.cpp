@@ -1,0 +1,39 @@
+// The shipped English model from package file to tagged text, as a user meets it.
+#include <QtTest>
+
+#include "DialogRecorder.h"
+#include "MainWindow.h"
+#include "TestResources.h"
+#include "helpers/LineSeparator.h"
+
+class TestEndToEnd : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void shippedEnglishModel() {
+    const QString package = "en_core_web_sm-1.0.0-py3-none-any.whl";
+    const QString shipped = QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_models/") + package;
+    if (!QFileInfo::exists(shipped))
+      QSKIP("the shipped English model to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl "
+            "has not been built yet");
+    TestResources resources;
+    QVERIFY(QFile::copy(shipped, resources.packages() + "/" + package));
+    DialogRecorder dialogs;
+    MainWindow w;
+    QCOMPARE(w.comboBoxLanguage->currentText(), QString("English (en_core_web_sm-1.0.0)"));
+    w.plainTextEditUserText->setPlainText("The children were playing in the garden.\n\nShe has two cats.");
+    w.comboBoxDisplayOrder->setCurrentText("word+pos+lemma");
+    w.pushButtonStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.pushButtonStart->isEnabled(), 120000);
+    QVERIFY2(dialogs.ofKind(dialogs::Kind::Warning).isEmpty(), qPrintable(dialogs.summary()));
+    QCOMPARE(dialogs.ofKind(dialogs::Kind::Information).size(), 1);
+    const QStringList rows = w.plainTextEditOutput->toPlainText().split('\n');
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1], QString("She_PRON_she has_VERB_have two_NUM_two cats_NOUN_cat ._PUNCT_."));
+    QVERIFY2(rows[0].contains("children_NOUN_child"), qPrintable(rows[0]));
+    QVERIFY(QFileInfo(resources.builds() + "/en_core_web_sm-1.0.0/meta.json").isFile());
+  }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "test_end_to_end.moc"
