@@ -2,7 +2,9 @@
 // accuracy with gold tokenization, tagging speed and model load time.
 //
 //   bench_tagger TRAIN.conllu DEV.conllu [OUT_DIR]
+//   bench_tagger --model DIR DEV.conllu      (measure a trained model only)
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -19,6 +21,9 @@ namespace {
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// CPU time of this process: other jobs on a shared machine distort wall time.
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 std::vector<Doc> gold_docs(const std::vector<ConlluSentence>& sentences) {
   std::vector<Doc> docs;
@@ -39,18 +44,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::string out_dir = argc > 3 ? argv[3] : "bench_tagger_model";
-    std::filesystem::create_directories(out_dir);
-    auto train = read_conllu_file(argv[1]);
-    auto dev = read_conllu_file(argv[2]);
-
+    bool train_first = std::string(argv[1]) != "--model";
+    std::string out_dir = !train_first ? argv[2] : argc > 3 ? argv[3] : "bench_tagger_model";
+    auto dev = read_conllu_file(train_first ? argv[2] : argv[3]);
     auto start = std::chrono::steady_clock::now();
-    Tagger::train(train, dev, std::cout)->save(out_dir + "/" + Tagger::kFile);
-    std::cout << "tagger trained in " << seconds_since(start) << " s\n";
-    start = std::chrono::steady_clock::now();
-    AttributeRuler::train(train, dev, std::cout)->save(out_dir + "/" + AttributeRuler::kFile);
-    Lemmatizer::train(train, dev, std::cout)->save(out_dir + "/" + Lemmatizer::kFile);
-    std::cout << "ruler and lemmatizer trained in " << seconds_since(start) << " s\n";
+    if (train_first) {
+      std::filesystem::create_directories(out_dir);
+      auto train = read_conllu_file(argv[1]);
+      start = std::chrono::steady_clock::now();
+      Tagger::train(train, dev, std::cout)->save(out_dir + "/" + Tagger::kFile);
+      std::cout << "tagger trained in " << seconds_since(start) << " s\n";
+      start = std::chrono::steady_clock::now();
+      AttributeRuler::train(train, dev, std::cout)->save(out_dir + "/" + AttributeRuler::kFile);
+      Lemmatizer::train(train, dev, std::cout)->save(out_dir + "/" + Lemmatizer::kFile);
+      std::cout << "ruler and lemmatizer trained in " << seconds_since(start) << " s\n";
+    }
 
     start = std::chrono::steady_clock::now();
     auto tagger = Tagger::load(out_dir + "/" + Tagger::kFile);
@@ -62,7 +70,7 @@ int main(int argc, char** argv) {
     size_t tokens = 0;
     for (const Doc& d : docs) tokens += d.tokens.size();
     const int kRounds = 5;
-    start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_seconds();
     for (int r = 0; r < kRounds; ++r) {
       for (Doc& d : docs) {
         tagger->process(d);
@@ -70,8 +78,8 @@ int main(int argc, char** argv) {
         lemmatizer->process(d);
       }
     }
-    double secs = seconds_since(start);
-    std::cout << "tag+pos+lemma: " << kRounds * tokens / secs << " tokens/s\n";
+    double secs = cpu_seconds() - cpu_start;
+    std::cout << "tag+pos+lemma: " << kRounds * tokens / secs << " tokens/s (CPU time)\n";
 
     size_t n = 0, pos_ok = 0, tag_ok = 0, lemma_ok = 0;
     for (size_t i = 0; i < dev.size(); ++i) {

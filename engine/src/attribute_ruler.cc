@@ -125,6 +125,17 @@ void AttributeRuler::save(const std::string& path) const {
 
 std::unique_ptr<AttributeRuler> AttributeRuler::load(const std::string& path) {
   BinaryReader in(path, kKind, kVersion);
+  return read(in);
+}
+
+std::unique_ptr<AttributeRuler> AttributeRuler::load_image(std::string image,
+                                                           const std::string& name,
+                                                           bool check_crc) {
+  BinaryReader in(std::move(image), name, kKind, kVersion, check_crc);
+  return read(in);
+}
+
+std::unique_ptr<AttributeRuler> AttributeRuler::read(BinaryReader& in) {
   std::unique_ptr<AttributeRuler> ruler(new AttributeRuler());
   ruler->pos_names_ = in.strings();
   uint32_t limit = static_cast<uint32_t>(ruler->pos_names_.size());

@@ -183,6 +183,16 @@ void Lemmatizer::save(const std::string& path) const {
 
 std::unique_ptr<Lemmatizer> Lemmatizer::load(const std::string& path) {
   BinaryReader in(path, kKind, kVersion);
+  return read(in);
+}
+
+std::unique_ptr<Lemmatizer> Lemmatizer::load_image(std::string image, const std::string& name,
+                                                   bool check_crc) {
+  BinaryReader in(std::move(image), name, kKind, kVersion, check_crc);
+  return read(in);
+}
+
+std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   std::unique_ptr<Lemmatizer> lem(new Lemmatizer());
   size_t n = in.count(13);
   lem->scripts_.resize(n);

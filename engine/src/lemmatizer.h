@@ -21,9 +21,14 @@ class Lemmatizer final : public Component {
   // Learns from the training sentences; `dev` serves model selection only. Deterministic.
   // Progress lines go to `log`.
   static std::unique_ptr<Lemmatizer> train(const std::vector<ConlluSentence>& train,
-                                     const std::vector<ConlluSentence>& dev, std::ostream& log);
+                                           const std::vector<ConlluSentence>& dev,
+                                           std::ostream& log);
   // Throws Error naming the file when it is missing, damaged or of another format.
   static std::unique_ptr<Lemmatizer> load(const std::string& path);
+  // Same from a file image in memory (`name` names it in messages); with `check_crc` false
+  // the checksum is not verified, so that fuzzers reach the parser.
+  static std::unique_ptr<Lemmatizer> load_image(std::string image, const std::string& name,
+                                                bool check_crc = true);
   void save(const std::string& path) const;
 
   std::string_view name() const override { return kName; }
@@ -32,8 +37,10 @@ class Lemmatizer final : public Component {
 
  private:
   Lemmatizer() = default;
+  static std::unique_ptr<Lemmatizer> read(BinaryReader& in);
   // The lemma of `form` given its tag key (see lemmatizer.cc).
-  void lemmatize(std::string_view form, uint64_t tag_key, std::string& lower, std::string& out) const;
+  void lemmatize(std::string_view form, uint64_t tag_key, std::string& lower,
+                 std::string& out) const;
 
   std::vector<EditScript> scripts_;
   KeyTable exact_;   // (form, tag) -> script

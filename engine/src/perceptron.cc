@@ -5,38 +5,69 @@
 
 namespace parlune::detail {
 
-SparseWeights::SparseWeights(uint32_t classes, std::vector<uint64_t> keys,
-                             std::vector<uint32_t> ends, std::vector<Entry> entries)
-    : classes_(classes), keys_(std::move(keys)), ends_(std::move(ends)), entries_(std::move(entries)) {
-  build_table();
+SparseWeights::SparseWeights(uint32_t classes, const std::vector<uint64_t>& keys,
+                             const std::vector<uint32_t>& ends, std::vector<Entry> entries)
+    : classes_(classes), entries_(std::move(entries)) {
+  build_table(keys, ends);
 }
 
-void SparseWeights::build_table() {
+void SparseWeights::build_table(const std::vector<uint64_t>& keys,
+                                const std::vector<uint32_t>& ends) {
+  features_ = keys.size();
   size_t size = 16;
-  while (size < keys_.size() * 2) size *= 2;
+  while (size * 7 < keys.size() * 10) size *= 2;  // load factor at most 0.7
   slots_.assign(size, Slot{});
   size_t mask = size - 1;
   uint32_t begin = 0;
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    size_t s = keys_[i] & mask;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    size_t s = keys[i] & mask;
     while (slots_[s].key != 0) s = (s + 1) & mask;
-    slots_[s] = Slot{keys_[i], begin, ends_[i]};
-    begin = ends_[i];
+    slots_[s] = Slot{keys[i], begin, ends[i]};
+    begin = ends[i];
+  }
+}
+
+void SparseWeights::add(const uint64_t* keys, size_t n, float* scores) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = 0; i < n; ++i) __builtin_prefetch(&slots_[keys[i] & mask]);
+  constexpr size_t kBatch = 64;
+  uint32_t begins[kBatch], ends[kBatch];
+  for (size_t done = 0; done < n; done += kBatch) {
+    size_t m = std::min(kBatch, n - done), found = 0;
+    for (size_t i = 0; i < m; ++i) {
+      uint64_t key = keys[done + i];
+      for (size_t s = key & mask;; s = (s + 1) & mask) {
+        const Slot& slot = slots_[s];
+        if (slot.key == key) {
+          __builtin_prefetch(&entries_[slot.begin]);
+          begins[found] = slot.begin;
+          ends[found++] = slot.end;
+          break;
+        }
+        if (slot.key == 0) break;
+      }
+    }
+    for (size_t f = 0; f < found; ++f) {
+      for (uint32_t e = begins[f]; e < ends[f]; ++e) scores[entries_[e].cls] += entries_[e].weight;
+    }
   }
 }
 
 void SparseWeights::write(BinaryWriter& out) const {
+  std::vector<Slot> used;
+  for (const Slot& slot : slots_) {
+    if (slot.key != 0) used.push_back(slot);
+  }
+  std::sort(used.begin(), used.end(), [](const Slot& a, const Slot& b) { return a.key < b.key; });
   out.u32(classes_);
-  out.u64(keys_.size());
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    out.u64(keys_[i]);
-    out.u32(ends_[i]);
+  out.u64(used.size());
+  for (const Slot& slot : used) {
+    out.u64(slot.key);
+    out.u32(slot.end);
   }
   out.u64(entries_.size());
-  for (const Entry& e : entries_) {
-    out.u32(e.cls);
-    out.f32(e.weight);
-  }
+  for (const Entry& e : entries_)
+    out.u32(e.cls | static_cast<uint32_t>(static_cast<uint16_t>(e.weight)) << 16);
 }
 
 SparseWeights SparseWeights::read(BinaryReader& in, uint32_t classes) {
@@ -47,21 +78,21 @@ SparseWeights SparseWeights::read(BinaryReader& in, uint32_t classes) {
   for (size_t i = 0; i < n; ++i) {
     keys[i] = in.u64();
     ends[i] = in.u32();
-    if (keys[i] == 0 || (i > 0 && keys[i] <= keys[i - 1])) in.fail("the feature keys are not in order");
+    if (keys[i] == 0 || (i > 0 && keys[i] <= keys[i - 1]))
+      in.fail("the feature keys are not in order");
     if (i > 0 && ends[i] < ends[i - 1]) in.fail("the weight runs are not in order");
   }
-  size_t m = in.count(8);
-  if (n > 0 && ends[n - 1] != m) in.fail("the weight runs do not match the weights");
-  if (n == 0 && m != 0) in.fail("the weight runs do not match the weights");
+  size_t m = in.count(4);
+  if ((n > 0 ? ends[n - 1] : 0) != m) in.fail("the weight runs do not match the weights");
   std::vector<Entry> entries(m);
   for (size_t i = 0; i < m; ++i) {
-    uint32_t cls = in.u32();
+    uint32_t v = in.u32();
+    uint32_t cls = v & 0xffff;
     if (cls >= classes) in.fail("a weight names a label out of range");
-    float w = in.f32();
-    if (!std::isfinite(w)) in.fail("a weight is not a finite number");
-    entries[i] = Entry{static_cast<uint16_t>(cls), w};
+    entries[i] =
+        Entry{static_cast<uint16_t>(cls), static_cast<int16_t>(static_cast<uint16_t>(v >> 16))};
   }
-  return SparseWeights(classes, std::move(keys), std::move(ends), std::move(entries));
+  return SparseWeights(classes, keys, ends, std::move(entries));
 }
 
 void PerceptronTrainer::score(const uint64_t* features, size_t n, float* scores) const {
@@ -101,23 +132,32 @@ SparseWeights PerceptronTrainer::averaged(float min_weight) const {
   std::sort(keys.begin(), keys.end());
   std::vector<uint64_t> kept;
   std::vector<uint32_t> ends;
-  std::vector<SparseWeights::Entry> entries;
+  std::vector<std::pair<uint16_t, double>> weights;
   double t = time_ > 0 ? static_cast<double>(time_) : 1.0;
+  double largest = 0;
   for (uint64_t key : keys) {
     std::vector<Cell> row = rows_.at(key);
     std::sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.cls < b.cls; });
-    size_t before = entries.size();
+    size_t before = weights.size();
     for (const Cell& c : row) {
-      double total = static_cast<double>(c.total) + static_cast<double>(time_ - c.stamp) * c.weight;
-      float w = static_cast<float>(total / t);
-      if (std::fabs(w) >= min_weight && w != 0.0f) entries.push_back({c.cls, w});
+      double w =
+          (static_cast<double>(c.total) + static_cast<double>(time_ - c.stamp) * c.weight) / t;
+      if (w != 0 && std::fabs(w) >= min_weight) {
+        weights.push_back({c.cls, w});
+        largest = std::max(largest, std::fabs(w));
+      }
     }
-    if (entries.size() > before) {
+    if (weights.size() > before) {
       kept.push_back(key);
-      ends.push_back(static_cast<uint32_t>(entries.size()));
+      ends.push_back(static_cast<uint32_t>(weights.size()));
     }
   }
-  return SparseWeights(classes_, std::move(kept), std::move(ends), std::move(entries));
+  double scale = largest > 0 ? 32767.0 / largest : 1.0;
+  std::vector<SparseWeights::Entry> entries(weights.size());
+  for (size_t i = 0; i < weights.size(); ++i) {
+    entries[i] = {weights[i].first, static_cast<int16_t>(std::lround(weights[i].second * scale))};
+  }
+  return SparseWeights(classes_, kept, ends, std::move(entries));
 }
 
 }  // namespace parlune::detail

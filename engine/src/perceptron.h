@@ -16,32 +16,25 @@ namespace parlune::detail {
 // The trained, immutable weights.
 class SparseWeights {
  public:
+  // Weights are quantised to 16 bits with one scale for the whole table; scores are only
+  // compared, so the scale is never applied.
   struct Entry {
     uint16_t cls;
-    float weight;
+    int16_t weight;
   };
 
-  SparseWeights() = default;
-  // `features`: sorted unique non-zero keys with their entries.
-  SparseWeights(uint32_t classes, std::vector<uint64_t> keys, std::vector<uint32_t> ends,
-                std::vector<Entry> entries);
+  SparseWeights() { build_table({}, {}); }
+  // `keys`: sorted unique non-zero keys; the entries of keys[i] are [ends[i-1], ends[i]).
+  SparseWeights(uint32_t classes, const std::vector<uint64_t>& keys,
+                const std::vector<uint32_t>& ends, std::vector<Entry> entries);
 
   uint32_t classes() const { return classes_; }
-  size_t feature_count() const { return keys_.size(); }
+  size_t feature_count() const { return features_; }
   size_t entry_count() const { return entries_.size(); }
 
-  // Adds the weights of feature `key` to scores[0..classes).
-  void add(uint64_t key, float* scores) const {
-    size_t mask = slots_.size() - 1;
-    for (size_t s = key & mask;; s = (s + 1) & mask) {
-      const Slot& slot = slots_[s];
-      if (slot.key == key) {
-        for (uint32_t e = slot.begin; e < slot.end; ++e) scores[entries_[e].cls] += entries_[e].weight;
-        return;
-      }
-      if (slot.key == 0) return;
-    }
-  }
+  // Adds the weights of the n features `keys` to scores[0..classes). The table lookups are
+  // prefetched together so that their cache misses overlap.
+  void add(const uint64_t* keys, size_t n, float* scores) const;
 
   void write(BinaryWriter& out) const;
   // Reads weights written by write(); every class must be below `classes`.
@@ -53,13 +46,12 @@ class SparseWeights {
     uint32_t begin = 0;
     uint32_t end = 0;
   };
-  void build_table();
+  void build_table(const std::vector<uint64_t>& keys, const std::vector<uint32_t>& ends);
 
   uint32_t classes_ = 0;
-  std::vector<uint64_t> keys_;  // sorted
-  std::vector<uint32_t> ends_;  // entries of keys_[i]: [ends_[i-1], ends_[i])
-  std::vector<Entry> entries_;
-  std::vector<Slot> slots_;  // open addressing, power-of-two size, key 0 = empty
+  size_t features_ = 0;
+  std::vector<Entry> entries_;  // grouped by feature, features in key order
+  std::vector<Slot> slots_;     // open addressing, power-of-two size, key 0 = empty
 };
 
 // Training state: current and summed weights for averaging.

@@ -41,6 +41,15 @@ enum Template : uint64_t {
   kTag1AmbP1,
   kWordM1Word,
   kWordWordP1,
+  kRight1,
+  kRight2,
+  kRight12,
+  kTag1Right1,
+  kWordRight1,
+  kSuffix3Right1,
+  kSelf,
+  kSelfWord,
+  kSelfRight1,
 };
 
 const uint64_t kStartPad = hash_bytes("<s>", 7);
@@ -60,7 +69,8 @@ void describe_word(std::string_view form, std::string& lower, std::string& scrat
   word_shape(form, scratch);
   out.shape = hash_bytes(scratch, 3);
   for (size_t k = 0; k < 3; ++k) {
-    out.prefix[k] = hash_bytes(std::string_view(lower).substr(0, prefix_bytes(lower, k + 1)), 10 + k);
+    out.prefix[k] =
+        hash_bytes(std::string_view(lower).substr(0, prefix_bytes(lower, k + 1)), 10 + k);
   }
   for (size_t k = 0; k < 4; ++k) {
     size_t len = suffix_bytes(lower, k + 1);
@@ -77,7 +87,7 @@ uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count) {
 }
 
 void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1, uint32_t prev2,
-                      std::vector<uint64_t>& out) {
+                      const uint32_t* earlier, std::vector<uint64_t>& out) {
   out.clear();
   const WordInfo& w = words[i];
   auto lower_at = [&](std::ptrdiff_t j) {
@@ -128,6 +138,20 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   out.push_back(f2(kTag1AmbP1, prev1, amb_at(p + 1)));
   out.push_back(f2(kWordM1Word, lower_at(p - 1), w.lower));
   out.push_back(f2(kWordWordP1, w.lower, lower_at(p + 1)));
+  if (earlier) {
+    uint32_t self = earlier[i];
+    uint32_t right1 = i + 1 < n ? earlier[i + 1] : kNoTag;
+    uint32_t right2 = i + 2 < n ? earlier[i + 2] : kNoTag;
+    out.push_back(f1(kRight1, right1));
+    out.push_back(f1(kRight2, right2));
+    out.push_back(f2(kRight12, right1, right2));
+    out.push_back(f2(kTag1Right1, prev1, right1));
+    out.push_back(f2(kWordRight1, w.lower, right1));
+    out.push_back(f2(kSuffix3Right1, w.suffix[2], right1));
+    out.push_back(f1(kSelf, self));
+    out.push_back(f2(kSelfWord, self, w.lower));
+    out.push_back(f2(kSelfRight1, self, right1));
+  }
 }
 
 }  // namespace parlune::detail

@@ -30,7 +30,8 @@ constexpr uint32_t kNoTag = 0xfffffu;
 
 // Appends the features of position i of `words` (n words) to `out` (cleared first).
 // `prev1`, `prev2`: labels predicted for positions i-1 and i-2 (kNoTag before the start).
+// `earlier`: the labels of all n words from an earlier pass, or nullptr in the first pass.
 void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1, uint32_t prev2,
-                      std::vector<uint64_t>& out);
+                      const uint32_t* earlier, std::vector<uint64_t>& out);
 
 }  // namespace parlune::detail

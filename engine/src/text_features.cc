@@ -145,8 +145,10 @@ unsigned word_flags(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     char32_t c = next_code_point(s, i);
     bool digit = c >= '0' && c <= '9';
-    if (digit) flags |= kHasDigit;
-    else all_digits = false;
+    if (digit)
+      flags |= kHasDigit;
+    else
+      all_digits = false;
     if (c == '-') flags |= kHasHyphen;
     if (is_letter_cp(c)) {
       flags |= kHasLetter;
