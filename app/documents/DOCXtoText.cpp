@@ -1,16 +1,17 @@
 #include "documents/DOCXtoText.h"
 
+#include <zip.h>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <memory>
 #include <vector>
-#include <zip.h>
 
 #include "documents/DocumentError.h"
 
 namespace {
 
-const QString kWordMain = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString kWordMain =
+    QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 const QString kWordStrict = QStringLiteral("http://purl.oclc.org/ooxml/wordprocessingml/main");
 const char kDocumentPart[] = "word/document.xml";
 
@@ -45,8 +46,12 @@ class BodyTextReader {
   void readAvailable() {
     while (!xml_.atEnd()) {
       switch (xml_.readNext()) {
-        case QXmlStreamReader::StartElement: startElement(); break;
-        case QXmlStreamReader::EndElement: endElement(); break;
+        case QXmlStreamReader::StartElement:
+          startElement();
+          break;
+        case QXmlStreamReader::EndElement:
+          endElement();
+          break;
         case QXmlStreamReader::Characters:
           if (inText_ && skipDepth_ < 0) text_ += xml_.text();
           break;
@@ -54,8 +59,11 @@ class BodyTextReader {
           fail(QStringLiteral("a document type declaration (not used by DOCX) at the start"));
         case QXmlStreamReader::Invalid:
           if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError) return;  // more data
-          fail(QStringLiteral("an XML error (%1) in line %2").arg(xml_.errorString()).arg(xml_.lineNumber()));
-        default: break;
+          fail(QStringLiteral("an XML error (%1) in line %2")
+                   .arg(xml_.errorString())
+                   .arg(xml_.lineNumber()));
+        default:
+          break;
       }
     }
   }
@@ -136,8 +144,9 @@ QString zipErrorText(int code) {
 }
 
 QString tooLarge(const QString& name, const DocxLimits& limits) {
-  return QStringLiteral("the DOCX document %1 is too large: its text part unpacks to more "
-                        "than %2 MB")
+  return QStringLiteral(
+             "the DOCX document %1 is too large: its text part unpacks to more "
+             "than %2 MB")
       .arg(name)
       .arg(limits.maxXmlBytes / (1024 * 1024));
 }
@@ -166,8 +175,9 @@ QString readBody(zip_t* archive, const QString& name, const DocxLimits& limits) 
     throw DocumentError(tooLarge(name, limits));
   std::unique_ptr<zip_file_t, ZipFileCloser> part(zip_fopen_index(archive, index, 0));
   if (!part)
-    throw DocumentError(QStringLiteral("%1 of %2 cannot be unpacked: %3")
-                            .arg(kDocumentPart, name, QString::fromLocal8Bit(zip_strerror(archive))));
+    throw DocumentError(
+        QStringLiteral("%1 of %2 cannot be unpacked: %3")
+            .arg(kDocumentPart, name, QString::fromLocal8Bit(zip_strerror(archive))));
 
   BodyTextReader reader(QStringLiteral("the DOCX document %1").arg(name), limits.maxDepth);
   std::vector<char> buffer(1 << 16);
@@ -175,9 +185,9 @@ QString readBody(zip_t* archive, const QString& name, const DocxLimits& limits) 
   for (;;) {
     const zip_int64_t got = zip_fread(part.get(), buffer.data(), buffer.size());
     if (got < 0)
-      throw DocumentError(QStringLiteral("%1 of %2 is damaged: %3")
-                              .arg(kDocumentPart, name,
-                                   QString::fromLocal8Bit(zip_file_strerror(part.get()))));
+      throw DocumentError(
+          QStringLiteral("%1 of %2 is damaged: %3")
+              .arg(kDocumentPart, name, QString::fromLocal8Bit(zip_file_strerror(part.get()))));
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
     if (total > limits.maxXmlBytes) throw DocumentError(tooLarge(name, limits));
@@ -207,8 +217,8 @@ QString convert_docx_data_to_txt(const QByteArray& data, const DocxLimits& limit
   const QString name = QStringLiteral("in memory");
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(data.constData(),
-                                                  static_cast<zip_uint64_t>(data.size()), 0, &error);
+  zip_source_t* source =
+      zip_source_buffer_create(data.constData(), static_cast<zip_uint64_t>(data.size()), 0, &error);
   if (!source) {
     zip_error_fini(&error);
     throw DocumentError(notZip(name, ZIP_ER_MEMORY));

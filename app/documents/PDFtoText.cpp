@@ -1,11 +1,11 @@
 #include "documents/PDFtoText.h"
 
-#include <QFile>
-#include <memory>
-#include <mutex>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
+#include <QFile>
+#include <memory>
+#include <mutex>
 
 #include "documents/DocumentError.h"
 
@@ -14,9 +14,8 @@ namespace {
 // Poppler prints its complaints about damaged files to stderr; they are of no use here.
 void silencePoppler() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
-  });
+  std::call_once(
+      once, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
 }
 
 QString fromUstring(const poppler::ustring& text) {

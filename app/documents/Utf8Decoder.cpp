@@ -59,8 +59,7 @@ bool validateUtf8(const char* data, std::size_t n, Utf8Error* error) {
     }
     if (i + 1 >= n) return fail(i, "starts a sequence that is cut short by the end of the text");
     const unsigned char second = s[i + 1];
-    if (!isContinuation(second))
-      return fail(i, "is not followed by a continuation byte");
+    if (!isContinuation(second)) return fail(i, "is not followed by a continuation byte");
     if (second < low || second > high) {
       if (lead == 0xED) return fail(i, "starts a UTF-16 surrogate, which UTF-8 does not allow");
       if (lead == 0xF4) return fail(i, "starts a code point above U+10FFFF");

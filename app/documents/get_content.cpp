@@ -49,8 +49,7 @@ DocumentContent get_content(const QString& doc_path, const QString& encoding) {
   try {
     if (suffix == QLatin1String(".txt")) return readTextFile(doc_path, encoding);
     if (suffix == QLatin1String(".pdf")) return DocumentContent{convert_pdf_to_txt(doc_path), {}};
-    if (suffix == QLatin1String(".docx"))
-      return DocumentContent{convert_docx_to_txt(doc_path), {}};
+    if (suffix == QLatin1String(".docx")) return DocumentContent{convert_docx_to_txt(doc_path), {}};
     return DocumentContent{};
   } catch (const DocumentError& e) {
     return failure(QStringLiteral("Error: "), e.description());

@@ -10,12 +10,9 @@ QString filterFor(const QString& extension) {
     const char* extension;
     const char* filter;
   } table[] = {
-      {".txt", "Text Documents (*.txt *.TXT)"},
-      {".pdf", "PDF Documents (*.pdf *.PDF)"},
-      {".docx", "Word Documents (*.docx *.DOCX)"},
-      {".zip", "ZIP Files (*.zip *.ZIP)"},
-      {".html", "HTML Files (*.html *.HTML)"},
-      {".ini", "Config Files (*.ini *.INI)"},
+      {".txt", "Text Documents (*.txt *.TXT)"},    {".pdf", "PDF Documents (*.pdf *.PDF)"},
+      {".docx", "Word Documents (*.docx *.DOCX)"}, {".zip", "ZIP Files (*.zip *.ZIP)"},
+      {".html", "HTML Files (*.html *.HTML)"},     {".ini", "Config Files (*.ini *.INI)"},
   };
   for (const auto& row : table)
     if (extension == QLatin1String(row.extension)) return QString::fromLatin1(row.filter);
@@ -64,8 +61,8 @@ void FileIOGUI::setFileType() {
 }
 
 QStringList FileIOGUI::openFiles(QWidget* parent, const QString& caption) {
-  const QStringList chosen = fileIO.natural_sort(
-      dialogs.getOpenFileNames(parent, caption, load_directory, filters.join(QStringLiteral(";;"))));
+  const QStringList chosen = fileIO.natural_sort(dialogs.getOpenFileNames(
+      parent, caption, load_directory, filters.join(QStringLiteral(";;"))));
   if (!chosen.isEmpty()) {
     const QString folder = existingFolderOf(chosen.first());
     if (!folder.isEmpty()) load_directory = folder;

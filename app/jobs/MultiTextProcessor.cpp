@@ -27,14 +27,16 @@ bool ensureFolder(const QString& folder, QString& problem) {
   std::error_code error;
   if (std::filesystem::create_directory(native, error) || QFileInfo(folder).isDir()) return true;
   if (!error) error = std::make_error_code(std::errc::file_exists);
-  problem = QStringLiteral("the folder %1 cannot be created: %2")
-                .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(error.message().c_str()));
+  problem =
+      QStringLiteral("the folder %1 cannot be created: %2")
+          .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(error.message().c_str()));
   return false;
 }
 
 QString saveFailure(const QString& outputPath, const QString& problem) {
-  return QStringLiteral("A problem was encountered trying to save the results to the following "
-                        "file:\n%1\n\nError: %2\n\nThe processing was stopped at this point.")
+  return QStringLiteral(
+             "A problem was encountered trying to save the results to the following "
+             "file:\n%1\n\nError: %2\n\nThe processing was stopped at this point.")
       .arg(QDir::toNativeSeparators(outputPath), problem);
 }
 

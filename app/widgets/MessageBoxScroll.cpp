@@ -39,6 +39,7 @@ MessageBoxScroll::MessageBoxScroll(QWidget* /*parent*/, const QString& title,
 
   if (showHook)
     showHook(*this);
-  else if (!dialogs::divertScrollingWarning(title, message + QStringLiteral("\n\n") + scrollmessage))
+  else if (!dialogs::divertScrollingWarning(title,
+                                            message + QStringLiteral("\n\n") + scrollmessage))
     exec();
 }

@@ -1,4 +1,5 @@
 // Document reading: strict UTF-8 text files, PDF through poppler, DOCX body paragraphs.
+#include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -6,7 +7,6 @@
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
-#include <zip.h>
 
 #include "documents/DOCXtoText.h"
 #include "documents/Utf8Decoder.h"
@@ -17,14 +17,16 @@ namespace {
 #ifdef PARLUNE_FIXTURES_DIR
 const QString kFixtures = QStringLiteral(PARLUNE_FIXTURES_DIR "/documents/");
 #else
-const QString kFixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/documents/";
+const QString kFixtures =
+    QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/documents/";
 #endif
 
 QString wordXml(const QByteArray& body) {
   return QString::fromUtf8(
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-      "<w:body>" + body + "<w:sectPr/></w:body></w:document>");
+      "<w:body>" +
+      body + "<w:sectPr/></w:body></w:document>");
 }
 
 // Writes a ZIP archive with the given entries (name, data); `store` keeps them uncompressed.
@@ -45,7 +47,8 @@ void writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& e
 }
 
 void writeDocx(const QString& path, const QByteArray& body) {
-  writeZip(path, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", wordXml(body).toUtf8()}});
+  writeZip(path,
+           {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", wordXml(body).toUtf8()}});
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -99,28 +102,49 @@ void TestDocuments::textFiles_data() {
   QTest::addColumn<QString>("content");
   QTest::addColumn<QString>("errorStart");  // empty: success
 
-  QTest::newRow("plain") << "a.txt" << QByteArray("Hello\nworld\n") << "Hello\nworld\n" << "";
-  QTest::newRow("utf8") << "b.txt" << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80") << QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80") << "";
-  QTest::newRow("bom dropped") << "c.txt" << QByteArray("\xef\xbb\xbfHi") << "Hi" << "";
-  QTest::newRow("bom inside kept") << "d.txt" << QByteArray("a\xef\xbb\xbf") << QString::fromUtf8("a\xef\xbb\xbf") << "";
-  QTest::newRow("crlf and lone cr") << "e.txt" << QByteArray("one\r\ntwo\rthree\r\n\r\n") << "one\ntwo\nthree\n\n" << "";
-  QTest::newRow("upper-case suffix") << "f.TXT" << QByteArray("x") << "x" << "";
-  QTest::newRow("empty") << "g.txt" << QByteArray() << "" << "";
-  QTest::newRow("nul kept") << "h.txt" << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3) << "";
-  QTest::newRow("latin-1 byte") << "i.txt" << QByteArray("Caf\xe9 au lait") << ""
-                                << "UnicodeDecodeError: the text is not valid UTF-8: byte 0xe9 at offset 3";
-  QTest::newRow("offset counts the bom") << "j.txt" << QByteArray("\xef\xbb\xbfok\xff") << ""
-                                         << "UnicodeDecodeError: the text is not valid UTF-8: byte 0xff at offset 5";
-  QTest::newRow("overlong") << "k.txt" << QByteArray("\xc0\x80") << "" << "UnicodeDecodeError: ";
-  QTest::newRow("overlong 3 bytes") << "l.txt" << QByteArray("\xe0\x80\xaf") << "" << "UnicodeDecodeError: ";
-  QTest::newRow("surrogate") << "m.txt" << QByteArray("\xed\xa0\x80") << "" << "UnicodeDecodeError: ";
-  QTest::newRow("above U+10FFFF") << "n.txt" << QByteArray("\xf4\x90\x80\x80") << "" << "UnicodeDecodeError: ";
-  QTest::newRow("cut short") << "o.txt" << QByteArray("ab\xe2\x82") << "" << "UnicodeDecodeError: ";
-  QTest::newRow("stray continuation") << "p.txt" << QByteArray("\x80") << "" << "UnicodeDecodeError: ";
-  QTest::newRow("other suffix") << "q.rtf" << QByteArray("\xff\xfe") << "" << "";
-  QTest::newRow("no suffix") << "README" << QByteArray("\xff") << "" << "";
-  QTest::newRow("name is only .txt") << ".txt" << QByteArray("\xff") << "" << "";
-  QTest::newRow("name ends in dot") << "r.txt." << QByteArray("\xff") << "" << "";
+  QTest::newRow("plain") << "a.txt" << QByteArray("Hello\nworld\n") << "Hello\nworld\n"
+                         << "";
+  QTest::newRow("utf8") << "b.txt" << QByteArray("caf\xc3\xa9 \xf0\x9f\x98\x80")
+                        << QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80") << "";
+  QTest::newRow("bom dropped") << "c.txt" << QByteArray("\xef\xbb\xbfHi") << "Hi"
+                               << "";
+  QTest::newRow("bom inside kept")
+      << "d.txt" << QByteArray("a\xef\xbb\xbf") << QString::fromUtf8("a\xef\xbb\xbf") << "";
+  QTest::newRow("crlf and lone cr")
+      << "e.txt" << QByteArray("one\r\ntwo\rthree\r\n\r\n") << "one\ntwo\nthree\n\n"
+      << "";
+  QTest::newRow("upper-case suffix") << "f.TXT" << QByteArray("x") << "x"
+                                     << "";
+  QTest::newRow("empty") << "g.txt" << QByteArray() << ""
+                         << "";
+  QTest::newRow("nul kept") << "h.txt" << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3)
+                            << "";
+  QTest::newRow("latin-1 byte")
+      << "i.txt" << QByteArray("Caf\xe9 au lait") << ""
+      << "UnicodeDecodeError: the text is not valid UTF-8: byte 0xe9 at offset 3";
+  QTest::newRow("offset counts the bom")
+      << "j.txt" << QByteArray("\xef\xbb\xbfok\xff") << ""
+      << "UnicodeDecodeError: the text is not valid UTF-8: byte 0xff at offset 5";
+  QTest::newRow("overlong") << "k.txt" << QByteArray("\xc0\x80") << ""
+                            << "UnicodeDecodeError: ";
+  QTest::newRow("overlong 3 bytes") << "l.txt" << QByteArray("\xe0\x80\xaf") << ""
+                                    << "UnicodeDecodeError: ";
+  QTest::newRow("surrogate") << "m.txt" << QByteArray("\xed\xa0\x80") << ""
+                             << "UnicodeDecodeError: ";
+  QTest::newRow("above U+10FFFF") << "n.txt" << QByteArray("\xf4\x90\x80\x80") << ""
+                                  << "UnicodeDecodeError: ";
+  QTest::newRow("cut short") << "o.txt" << QByteArray("ab\xe2\x82") << ""
+                             << "UnicodeDecodeError: ";
+  QTest::newRow("stray continuation") << "p.txt" << QByteArray("\x80") << ""
+                                      << "UnicodeDecodeError: ";
+  QTest::newRow("other suffix") << "q.rtf" << QByteArray("\xff\xfe") << ""
+                                << "";
+  QTest::newRow("no suffix") << "README" << QByteArray("\xff") << ""
+                             << "";
+  QTest::newRow("name is only .txt") << ".txt" << QByteArray("\xff") << ""
+                                     << "";
+  QTest::newRow("name ends in dot") << "r.txt." << QByteArray("\xff") << ""
+                                    << "";
 }
 
 void TestDocuments::textFiles() {
@@ -141,12 +165,27 @@ void TestDocuments::textFiles() {
 // The strict validator accepts exactly what Qt decodes without replacement characters.
 void TestDocuments::decoderAgreesWithQt_data() {
   QTest::addColumn<QByteArray>("bytes");
-  const char* samples[] = {"\xc2\x80",         "\xdf\xbf",         "\xe0\xa0\x80",     "\xef\xbf\xbf",
-                           "\xed\x9f\xbf",     "\xee\x80\x80",     "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf",
-                           "\xc1\xbf",         "\xe0\x9f\xbf",     "\xed\xbf\xbf",     "\xf0\x8f\xbf\xbf",
-                           "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xf8\x88\x80\x80\x80", "\xe2\x28\xa1",
-                           "\xc3",             "\xf0\x90\x80",     "\xef\xbf\xbd"};
-  for (const char* sample : samples) QTest::newRow(QByteArray(sample).toHex().constData()) << QByteArray(sample);
+  const char* samples[] = {"\xc2\x80",
+                           "\xdf\xbf",
+                           "\xe0\xa0\x80",
+                           "\xef\xbf\xbf",
+                           "\xed\x9f\xbf",
+                           "\xee\x80\x80",
+                           "\xf0\x90\x80\x80",
+                           "\xf4\x8f\xbf\xbf",
+                           "\xc1\xbf",
+                           "\xe0\x9f\xbf",
+                           "\xed\xbf\xbf",
+                           "\xf0\x8f\xbf\xbf",
+                           "\xf4\x90\x80\x80",
+                           "\xf5\x80\x80\x80",
+                           "\xf8\x88\x80\x80\x80",
+                           "\xe2\x28\xa1",
+                           "\xc3",
+                           "\xf0\x90\x80",
+                           "\xef\xbf\xbd"};
+  for (const char* sample : samples)
+    QTest::newRow(QByteArray(sample).toHex().constData()) << QByteArray(sample);
 }
 
 void TestDocuments::decoderAgreesWithQt() {
@@ -205,8 +244,10 @@ void TestDocuments::pdfPagesInOrder() {
 void TestDocuments::pdfRefused_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("copying forbidden") << "no_copy.pdf" << "does not permit copying";
-  QTest::newRow("user password") << "password.pdf" << "password";
+  QTest::newRow("copying forbidden") << "no_copy.pdf"
+                                     << "does not permit copying";
+  QTest::newRow("user password") << "password.pdf"
+                                 << "password";
 }
 
 void TestDocuments::pdfRefused() {
@@ -227,24 +268,29 @@ void TestDocuments::docxParagraphs_data() {
   QTest::newRow("last paragraph empty")
       << QByteArray("<w:p><w:r><w:t>First</w:t></w:r></w:p><w:p/>") << "First\n";
   QTest::newRow("runs, tabs and breaks")
-      << QByteArray("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
-                    "<w:r><w:t>a</w:t><w:tab/><w:t xml:space=\"preserve\">b </w:t></w:r>"
-                    "<w:r><w:br/><w:t>c</w:t><w:cr/><w:t>d</w:t></w:r></w:p>")
+      << QByteArray(
+             "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"
+             "<w:r><w:t>a</w:t><w:tab/><w:t xml:space=\"preserve\">b </w:t></w:r>"
+             "<w:r><w:br/><w:t>c</w:t><w:cr/><w:t>d</w:t></w:r></w:p>")
       << "a\tb \nc\nd";
   QTest::newRow("tables skipped")
-      << QByteArray("<w:p><w:r><w:t>A</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
-                    "</w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>B</w:t></w:r></w:p>")
+      << QByteArray(
+             "<w:p><w:r><w:t>A</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
+             "</w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>B</w:t></w:r></w:p>")
       << "A\nB";
   QTest::newRow("hyperlinks and insertions read, deletions not")
-      << QByteArray("<w:p><w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>+"
-                    "</w:t></w:r></w:ins><w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>")
+      << QByteArray(
+             "<w:p><w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>+"
+             "</w:t></w:r></w:ins><w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>")
       << "link+";
   QTest::newRow("text box skipped")
-      << QByteArray("<w:p><w:r><w:t>out</w:t><w:pict><w:txbxContent><w:p><w:r><w:t>in</w:t></w:r>"
-                    "</w:p></w:txbxContent></w:pict></w:r><w:r><w:t>side</w:t></w:r></w:p>")
+      << QByteArray(
+             "<w:p><w:r><w:t>out</w:t><w:pict><w:txbxContent><w:p><w:r><w:t>in</w:t></w:r>"
+             "</w:p></w:txbxContent></w:pict></w:r><w:r><w:t>side</w:t></w:r></w:p>")
       << "outside";
   QTest::newRow("entities and other namespaces")
-      << QByteArray("<w:p><w:r><w:t>a &amp; b &#233;</w:t><x:t xmlns:x=\"urn:x\">no</x:t></w:r></w:p>")
+      << QByteArray(
+             "<w:p><w:r><w:t>a &amp; b &#233;</w:t><x:t xmlns:x=\"urn:x\">no</x:t></w:r></w:p>")
       << QString::fromUtf8("a & b \xc3\xa9");
   QTest::newRow("no paragraphs") << QByteArray() << "";
 }
@@ -252,7 +298,8 @@ void TestDocuments::docxParagraphs_data() {
 void TestDocuments::docxParagraphs() {
   QFETCH(QByteArray, body);
   QFETCH(QString, text);
-  const QString path = dir.filePath(QString("p%1.docx").arg(QTest::currentDataTag() ? qHash(QTest::currentDataTag()) : 0));
+  const QString path = dir.filePath(
+      QString("p%1.docx").arg(QTest::currentDataTag() ? qHash(QTest::currentDataTag()) : 0));
   writeDocx(path, body);
   QCOMPARE(convert_docx_to_txt(path), text);
   QCOMPARE(docx_body_text(wordXml(body).toUtf8()), text);
@@ -296,7 +343,8 @@ void TestDocuments::docxDamaged() {
 // A part that unpacks to more than the limit is refused, whether its size is declared
 // honestly or hidden by a forged header.
 void TestDocuments::docxSizeLimits() {
-  const QByteArray big = wordXml("<w:p><w:r><w:t>" + QByteArray(3 << 20, 'a') + "</w:t></w:r></w:p>").toUtf8();
+  const QByteArray big =
+      wordXml("<w:p><w:r><w:t>" + QByteArray(3 << 20, 'a') + "</w:t></w:r></w:p>").toUtf8();
   const QString path = dir.filePath("big.docx");
   writeZip(path, {{"word/document.xml", big}});
   DocxLimits limits;
@@ -314,7 +362,8 @@ void TestDocuments::docxSizeLimits() {
     convert_docx_data_to_txt(bytes, limits);
     QFAIL("a forged part was read");
   } catch (const std::exception& e) {
-    QVERIFY2(QString(e.what()).contains("too large") || QString(e.what()).contains("damaged"), e.what());
+    QVERIFY2(QString(e.what()).contains("too large") || QString(e.what()).contains("damaged"),
+             e.what());
   }
 
   // A declared size above the default limit is refused before anything is unpacked.

@@ -36,7 +36,8 @@ struct FakeDialogs {
       lastCaption = caption, lastDir = dir, lastFilter = filter;
       return files;
     };
-    d.getExistingDirectory = [this](QWidget*, const QString& caption, QFileDialog::Options options) {
+    d.getExistingDirectory = [this](QWidget*, const QString& caption,
+                                    QFileDialog::Options options) {
       lastCaption = caption, lastOptions = options;
       return folder;
     };
@@ -74,12 +75,24 @@ void TestFileIO::extension_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("extension");
   QTest::addColumn<QString>("stem");
-  QTest::newRow("simple") << "/d/a.txt" << ".txt" << "a";
-  QTest::newRow("last dot") << "/d/notes.final.TXT" << ".TXT" << "notes.final";
-  QTest::newRow("only extension") << "/d/.txt" << "" << ".txt";
-  QTest::newRow("ends in dot") << "/d/name." << "" << "name.";
-  QTest::newRow("no dot") << "/d.x/README" << "" << "README";
-  QTest::newRow("hidden with extension") << "/d/.hidden.pdf" << ".pdf" << ".hidden";
+  QTest::newRow("simple") << "/d/a.txt"
+                          << ".txt"
+                          << "a";
+  QTest::newRow("last dot") << "/d/notes.final.TXT"
+                            << ".TXT"
+                            << "notes.final";
+  QTest::newRow("only extension") << "/d/.txt"
+                                  << ""
+                                  << ".txt";
+  QTest::newRow("ends in dot") << "/d/name."
+                               << ""
+                               << "name.";
+  QTest::newRow("no dot") << "/d.x/README"
+                          << ""
+                          << "README";
+  QTest::newRow("hidden with extension") << "/d/.hidden.pdf"
+                                         << ".pdf"
+                                         << ".hidden";
 }
 
 void TestFileIO::extension() {
@@ -96,9 +109,11 @@ void TestFileIO::naturalSort_data() {
   QTest::newRow("numbers by value") << QStringList{"f10.txt", "f9.txt", "f010.txt", "f1.txt"}
                                     << QStringList{"f1.txt", "f9.txt", "f10.txt", "f010.txt"};
   QTest::newRow("case ignored") << QStringList{"b.txt", "A.txt", "a2.txt"}
-                                << QStringList{"a2.txt", "A.txt", "b.txt"};  // text piece "a" before "a.txt"
-  QTest::newRow("long digit runs") << QStringList{"x100000000000000000000", "x99999999999999999999"}
-                                   << QStringList{"x99999999999999999999", "x100000000000000000000"};
+                                << QStringList{"a2.txt", "A.txt",
+                                               "b.txt"};  // text piece "a" before "a.txt"
+  QTest::newRow("long digit runs")
+      << QStringList{"x100000000000000000000", "x99999999999999999999"}
+      << QStringList{"x99999999999999999999", "x100000000000000000000"};
   QTest::newRow("folder first") << QStringList{"/x/10/a.txt", "/x/9/z.txt", "/d/b/a", "/d/a/z"}
                                 << QStringList{"/d/a/z", "/d/b/a", "/x/9/z.txt", "/x/10/a.txt"};
   QTest::newRow("prefix first") << QStringList{"ab1", "ab"} << QStringList{"ab", "ab1"};
@@ -161,10 +176,10 @@ void TestFileIO::walkLimit() {
 void TestFileIO::filters_data() {
   QTest::addColumn<QStringList>("extensions");
   QTest::addColumn<QStringList>("filters");
-  QTest::newRow("main window")
-      << QStringList{".txt", ".pdf", ".docx"}
-      << QStringList{"Text Documents (*.txt *.TXT)", "PDF Documents (*.pdf *.PDF)",
-                     "Word Documents (*.docx *.DOCX)", "All Files (*.*)"};
+  QTest::newRow("main window") << QStringList{".txt", ".pdf", ".docx"}
+                               << QStringList{"Text Documents (*.txt *.TXT)",
+                                              "PDF Documents (*.pdf *.PDF)",
+                                              "Word Documents (*.docx *.DOCX)", "All Files (*.*)"};
   QTest::newRow("unknown only") << QStringList{".csv"} << QStringList{"All Files (*.*)"};
   QTest::newRow("table order is the list's")
       << QStringList{".ini", ".zip", ".csv", ".html"}

@@ -36,12 +36,13 @@ Shown inspect(MessageBoxScroll& box) {
   s.size = box.size();
   s.hasParent = box.parentWidget() != nullptr;
   s.readOnly = box.textEdit()->isReadOnly();
-  s.iconSet = box.iconLabel()->pixmap() && !box.iconLabel()->pixmap()->isNull();
+  s.iconSet = !box.iconLabel()->pixmap(Qt::ReturnByValue).isNull();
   for (QAbstractButton* b : box.buttonBox()->buttons())
     s.buttons << box.buttonBox()->standardButton(b);
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
-  for (QWidget* w : {static_cast<QWidget*>(box.iconLabel()), static_cast<QWidget*>(box.messageLabel()),
-                     static_cast<QWidget*>(box.textEdit()), static_cast<QWidget*>(box.buttonBox())}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(box.iconLabel()), static_cast<QWidget*>(box.messageLabel()),
+        static_cast<QWidget*>(box.textEdit()), static_cast<QWidget*>(box.buttonBox())}) {
     int row, column, rowSpan, columnSpan;
     grid->getItemPosition(grid->indexOf(w), &row, &column, &rowSpan, &columnSpan);
     s.cells << QRect(column, row, columnSpan, rowSpan);
@@ -68,7 +69,8 @@ void TestMessageBoxScroll::layoutAndTexts() {
   QWidget parent;
   Shown shown;
   MessageBoxScroll::showHook = [&](MessageBoxScroll& box) { shown = inspect(box); };
-  const QString report = QStringList(QVector<QString>(200, "a line of the report").toList()).join('\n');
+  const QString report =
+      QStringList(QVector<QString>(200, "a line of the report").toList()).join('\n');
   MessageBoxScroll(&parent, "Warning", "Some files could not be read.", report);
   QCOMPARE(shown.title, QString("Warning"));
   QCOMPARE(shown.message, QString("Some files could not be read."));

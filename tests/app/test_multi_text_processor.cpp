@@ -1,4 +1,5 @@
 // The file job: output names and contents, read and write failures, progress and Stop.
+#include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -6,7 +7,6 @@
 #include <QThread>
 #include <QtTest>
 #include <functional>
-#include <zip.h>
 
 #include "documents/get_content.h"
 #include "helpers/LineSeparator.h"
@@ -51,11 +51,15 @@ QByteArray expectedOutput(const QStringList& lines, const QString& layout) {
 class Recorder {
  public:
   explicit Recorder(JobWorker& job) {
-    QObject::connect(&job, &JobWorker::signalProgress, [this](int p) { log << QString("progress %1").arg(p); });
-    QObject::connect(&job, &JobWorker::signalResult, [this](const QString& n) { log << "result " + n; });
-    QObject::connect(&job, &JobWorker::signalWarning, [this](const QString& m) { log << "warning " + m; });
-    QObject::connect(&job, &JobWorker::signalWarningScroll,
-                     [this](const QString& m, const QString& r) { log << "scroll " + m + "|" + r; });
+    QObject::connect(&job, &JobWorker::signalProgress,
+                     [this](int p) { log << QString("progress %1").arg(p); });
+    QObject::connect(&job, &JobWorker::signalResult,
+                     [this](const QString& n) { log << "result " + n; });
+    QObject::connect(&job, &JobWorker::signalWarning,
+                     [this](const QString& m) { log << "warning " + m; });
+    QObject::connect(
+        &job, &JobWorker::signalWarningScroll,
+        [this](const QString& m, const QString& r) { log << "scroll " + m + "|" + r; });
     QObject::connect(&job, &JobWorker::signalTime, [this](const QString& label, double s) {
       log << "time " + label;
       seconds = s;
@@ -111,10 +115,12 @@ class HookedJob : public MultiTextProcessor {
  protected:
   std::unique_ptr<SingleTextProcessor> makeFormatter() const override {
     auto* self = const_cast<HookedJob*>(this);
-    return std::make_unique<HookedFormatter>(
-        SingleTextProcessorParams{Params.nlp, Params.display_order, Params.display_format,
-                                  Params.replace_line_endings, {}},
-        [self](int call) { self->hook_(*self, call); });
+    return std::make_unique<HookedFormatter>(SingleTextProcessorParams{Params.nlp,
+                                                                       Params.display_order,
+                                                                       Params.display_format,
+                                                                       Params.replace_line_endings,
+                                                                       {}},
+                                             [self](int call) { self->hook_(*self, call); });
   }
 
  private:
@@ -174,8 +180,8 @@ void TestMultiTextProcessor::outputsInBothLayouts_data() {
     const QByteArray l = layout.toLatin1();
     QTest::newRow(l + " blank lines kept") << layout << QByteArray("The cat sat.\n\nA dog ran.\n")
                                            << QStringList{"The cat sat.", "", "A dog ran.", ""};
-    QTest::newRow(l + " crlf read as lf") << layout << QByteArray("The cat.\r\nA dog.")
-                                          << QStringList{"The cat.", "A dog."};
+    QTest::newRow(l + " crlf read as lf")
+        << layout << QByteArray("The cat.\r\nA dog.") << QStringList{"The cat.", "A dog."};
     QTest::newRow(l + " empty file") << layout << QByteArray() << QStringList{""};
   }
 }
@@ -188,8 +194,8 @@ void TestMultiTextProcessor::outputsInBothLayouts() {
   writeFile(in, input);
   MultiTextProcessor job(params({in}, layout));
   const QStringList log = run(job);
-  QCOMPARE(log, QStringList({"progress 0", "result chapter.1.txt", "progress 100", "time Time taken",
-                             "finished"}));
+  QCOMPARE(log, QStringList({"progress 0", "result chapter.1.txt", "progress 100",
+                             "time Time taken", "finished"}));
   const QByteArray output = readFile(path("docs/tagged/chapter.1.txt"));
   QCOMPARE(output, expectedOutput(lines, layout));
   QCOMPARE(output.count(lineSeparator().toUtf8()) >= lines.size(), true);
@@ -270,26 +276,32 @@ void TestMultiTextProcessor::unreadableFilesReportedInOrder() {
   QCOMPARE(recorder.ofKind("result"), results);
   QCOMPARE(recorder.ofKind("scroll"), QStringList{message + "|" + entries.join("\n\n")});
   QVERIFY(firstIndex(recorder.log, "scroll ") > lastIndex(recorder.log, "result "));
-  QCOMPARE(recorder.log.mid(recorder.log.size() - 3), QStringList({"progress 100", "time Time taken", "finished"}));
+  QCOMPARE(recorder.log.mid(recorder.log.size() - 3),
+           QStringList({"progress 100", "time Time taken", "finished"}));
   for (int i = 0; i < names.size(); ++i) {
     const QString tagged = QFileInfo(files[i]).path() + "/tagged";
     QVERIFY(QFileInfo(tagged).isDir());  // created also for an unreadable file
-    QCOMPARE(QFileInfo::exists(MultiTextProcessor::outputPath(files[i])), !names[i].startsWith('!'));
+    QCOMPARE(QFileInfo::exists(MultiTextProcessor::outputPath(files[i])),
+             !names[i].startsWith('!'));
   }
 }
 
 void TestMultiTextProcessor::writeFailureStopsTheJob_data() {
   QTest::addColumn<QString>("blocker");  // what stands in the way of the second file's output
   QTest::addColumn<QString>("problem");
-  QTest::newRow("a file named tagged") << "1/tagged" << "the folder " + QDir::toNativeSeparators(QString("%1/1/tagged")) + " cannot be created";
-  QTest::newRow("a folder named like the output") << "1/tagged/b.txt/x" << "";
+  QTest::newRow("a file named tagged")
+      << "1/tagged"
+      << "the folder " + QDir::toNativeSeparators(QString("%1/1/tagged")) + " cannot be created";
+  QTest::newRow("a folder named like the output") << "1/tagged/b.txt/x"
+                                                  << "";
 }
 
 void TestMultiTextProcessor::writeFailureStopsTheJob() {
   QFETCH(QString, blocker);
   QFETCH(QString, problem);
   const QStringList files = {path("0/a.txt"), path("0/bad.txt"), path("1/b.txt"), path("2/c.txt")};
-  for (const QString& file : files) writeFile(file, QFileInfo(file).fileName() == "bad.txt" ? "\xff" : "Some text.");
+  for (const QString& file : files)
+    writeFile(file, QFileInfo(file).fileName() == "bad.txt" ? "\xff" : "Some text.");
   writeFile(path(blocker), "in the way");
   MultiTextProcessor job(params(files));
   Recorder recorder(job);
@@ -299,16 +311,20 @@ void TestMultiTextProcessor::writeFailureStopsTheJob() {
   const QStringList warnings = recorder.ofKind("warning");
   QCOMPARE(warnings.size(), 1);
   QVERIFY2(warnings[0].startsWith("A problem was encountered trying to save the results to the "
-                                  "following file:\n" + output + "\n\nError: "),
+                                  "following file:\n" +
+                                  output + "\n\nError: "),
            qPrintable(warnings[0]));
-  QVERIFY2(warnings[0].endsWith("\n\nThe processing was stopped at this point."), qPrintable(warnings[0]));
-  if (!problem.isEmpty()) QVERIFY2(warnings[0].contains(problem.arg(temp->path())), qPrintable(warnings[0]));
+  QVERIFY2(warnings[0].endsWith("\n\nThe processing was stopped at this point."),
+           qPrintable(warnings[0]));
+  if (!problem.isEmpty())
+    QVERIFY2(warnings[0].contains(problem.arg(temp->path())), qPrintable(warnings[0]));
   QVERIFY(!QFileInfo::exists(path("2/tagged")));  // never reached
   QCOMPARE(leftoverTemporaries(path("1/tagged")), QStringList());
   // The read error of the earlier file, the final progress, the time and finished still follow.
   QCOMPARE(recorder.log.mid(recorder.log.size() - 4).mid(1),
            QStringList({"progress 100", "time Time taken", "finished"}));
-  QVERIFY(recorder.log[recorder.log.size() - 4].startsWith("scroll The following file could not be read."));
+  QVERIFY(recorder.log[recorder.log.size() - 4].startsWith(
+      "scroll The following file could not be read."));
 }
 
 void TestMultiTextProcessor::progress_data() {
@@ -316,11 +332,13 @@ void TestMultiTextProcessor::progress_data() {
   QTest::addColumn<QStringList>("values");  // progress signals between the first 0 and the last 100
   QTest::newRow("1") << 1 << QStringList();
   QTest::newRow("5") << 5 << QStringList{"20@1", "40@2", "60@3", "80@4"};
-  QTest::newRow("10") << 10 << QStringList{"10@1", "20@2", "30@3", "40@4", "50@5", "60@6", "70@7", "80@8", "90@9"};
+  QTest::newRow("10") << 10 << QStringList{"10@1", "20@2", "30@3", "40@4", "50@5",
+                                           "60@6", "70@7", "80@8", "90@9"};
   QStringList fifteen;
   for (int j = 1; j <= 14; ++j) fifteen << QString("%1@%2").arg(10 * j).arg(j);
   QTest::newRow("15") << 15 << fifteen;
-  QTest::newRow("20") << 20 << QStringList{"10@2", "20@4", "30@6", "40@8", "50@10", "60@12", "70@14", "80@16", "90@18"};
+  QTest::newRow("20") << 20 << QStringList{"10@2",  "20@4",  "30@6",  "40@8", "50@10",
+                                           "60@12", "70@14", "80@16", "90@18"};
 }
 
 // Each value comes just before the file it names (after the result of the file before it).
@@ -347,7 +365,8 @@ void TestMultiTextProcessor::emptyList() {
   MultiTextProcessor job(params({}));
   Recorder recorder(job);
   job.start();
-  QCOMPARE(recorder.log, QStringList({"progress 0", "progress 100", "time Time taken", "finished"}));
+  QCOMPARE(recorder.log,
+           QStringList({"progress 0", "progress 100", "time Time taken", "finished"}));
   QVERIFY(recorder.seconds >= 0);
 }
 
@@ -426,15 +445,17 @@ void TestMultiTextProcessor::engineFailureStopsTheJob() {
   });
   Recorder recorder(job);
   job.start();
-  QCOMPARE(recorder.ofKind("warning"),
-           QStringList{"A problem was encountered trying to save the results to the following file:\n" +
-                       QDir::toNativeSeparators(path("tagged/a.txt")) +
-                       "\n\nError: the engine broke\n\nThe processing was stopped at this point."});
+  QCOMPARE(
+      recorder.ofKind("warning"),
+      QStringList{"A problem was encountered trying to save the results to the following file:\n" +
+                  QDir::toNativeSeparators(path("tagged/a.txt")) +
+                  "\n\nError: the engine broke\n\nThe processing was stopped at this point."});
   QCOMPARE(recorder.ofKind("result"), QStringList());
   QVERIFY(!QFileInfo::exists(path("tagged/a.txt")));
   QVERIFY(!QFileInfo::exists(path("tagged/b.txt")));
   QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
-  QCOMPARE(recorder.log.mid(recorder.log.size() - 3), QStringList({"progress 100", "time Time taken", "finished"}));
+  QCOMPARE(recorder.log.mid(recorder.log.size() - 3),
+           QStringList({"progress 100", "time Time taken", "finished"}));
 }
 
 QTEST_GUILESS_MAIN(TestMultiTextProcessor)
