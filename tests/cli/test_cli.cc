@@ -1,0 +1,185 @@
+// Runs the parlune-nlp program and checks its output, messages and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "../engine/test_support.h"
+
+namespace fs = std::filesystem;
+using parlune::test::read_file;
+using parlune::test::TempDir;
+using parlune::test::write_file;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs parlune-nlp with `args` (quoted for the shell), stdin from `input`.
+Result run(const std::vector<std::string>& args, const std::string& input = "") {
+  TempDir dir;
+  write_file(dir / "in", input);
+  std::string command = quote(PARLUNE_NLP_BIN);
+  for (const auto& a : args) command += " " + quote(a);
+  command += " <" + quote(dir / "in") + " >" + quote(dir / "out") + " 2>" + quote(dir / "err");
+  int status = std::system(command.c_str());
+  Result r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = read_file(dir / "out");
+  r.err = read_file(dir / "err");
+  return r;
+}
+
+size_t count_lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
+
+}  // namespace
+
+TEST(Cli, Version) {
+  const Result r = run({"version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "1.0.0\n");
+}
+
+TEST(Cli, TrainPackageTagRoundTrip) {
+  TempDir dir;
+  const std::string model = dir / "en_core_web_sm-1.0.0";
+  Result r = run({"train", "--lang", "en", "--name", "en_core_web_sm", "--train",
+               parlune::test::fixture("tiny/train.conllu"), "--dev",
+               parlune::test::fixture("tiny/dev.conllu"), "--out", model});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(model + "/meta.json"));
+
+  r = run({"package", "--model", model, "--out-dir", dir / "dist"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, dir / "dist/en_core_web_sm-1.0.0-py3-none-any.whl" + "\n");
+  EXPECT_TRUE(read_file(dir / "dist/en_core_web_sm-1.0.0-py3-none-any.whl") ==
+              read_file(PARLUNE_TINY_PACKAGE));
+
+  // Tags of a training sentence are certain; the second line checks blanks and SpaceAfter.
+  r = run({"tag", "--model", model, "--format", "text"},
+          "The cat sat on the mat.\n\n  It's  raining\tagain .\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("# sent_id = 2")),
+            "# sent_id = 1\n# text = The cat sat on the mat.\n"
+            "1\tThe\tthe\tDET\tDT\t_\t_\t_\t_\t_\n"
+            "2\tcat\tcat\tNOUN\tNN\t_\t_\t_\t_\t_\n"
+            "3\tsat\tsit\tVERB\tVBD\t_\t_\t_\t_\t_\n"
+            "4\ton\ton\tADP\tIN\t_\t_\t_\t_\t_\n"
+            "5\tthe\tthe\tDET\tDT\t_\t_\t_\t_\t_\n"
+            "6\tmat\tmat\tNOUN\tNN\t_\t_\t_\t_\tSpaceAfter=No\n"
+            "7\t.\t.\tPUNCT\t.\t_\t_\t_\t_\t_\n\n");
+  std::vector<std::string> forms_and_misc;
+  std::istringstream second(r.out.substr(r.out.find("# sent_id = 2")));
+  for (std::string line; std::getline(second, line);) {
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      forms_and_misc.push_back(line);
+      continue;
+    }
+    std::vector<std::string> cols;
+    std::istringstream fields(line);
+    for (std::string f; std::getline(fields, f, '\t');) cols.push_back(f);
+    ASSERT_EQ(cols.size(), 10u) << line;
+    EXPECT_NE(cols[4], "_") << line;  // every word tagged
+    forms_and_misc.push_back(cols[0] + " " + cols[1] + " " + cols[9]);
+  }
+  EXPECT_EQ(forms_and_misc,
+            (std::vector<std::string>{"# sent_id = 2", "# text = It's  raining\tagain .",
+                                      "1 It SpaceAfter=No", "2 's _", "3 raining _",
+                                      "4 again _", "5 . _"}));
+}
+
+TEST(Cli, TagConlluKeepsTokensAndCopiesTheRest) {
+  TempDir dir;
+  const std::string input =
+      "# sent_id = x1\n# text = Don't touch the stove!\n"
+      "1-2\tDon't\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "1\tDo\tWRONG\tX\tX\t_\t3\taux\t3:aux\t_\n"
+      "2\tn't\t_\t_\t_\t_\t3\tadvmod\t_\t_\n"
+      "3\ttouch\t_\t_\t_\tMood=Imp\t0\troot\t_\t_\n"
+      "4\tthe\t_\t_\t_\t_\t5\tdet\t_\t_\n"
+      "5\tstove\t_\t_\t_\t_\t3\tobj\t_\tSpaceAfter=No\n"
+      "6\t!\t_\t_\t_\t_\t3\tpunct\t_\t_\n\n";
+  write_file(dir / "in.conllu", input);
+  const Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "conllu", "--input",
+                     dir / "in.conllu", "--output", dir / "out.conllu"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read_file(dir / "out.conllu"),
+            "# sent_id = x1\n# text = Don't touch the stove!\n"
+            "1-2\tDon't\t_\t_\t_\t_\t_\t_\t_\t_\n"
+            "1\tDo\tdo\tAUX\tVBP\t_\t3\taux\t3:aux\t_\n"
+            "2\tn't\tnot\tPART\tRB\t_\t3\tadvmod\t_\t_\n"
+            "3\ttouch\ttouch\tVERB\tVB\tMood=Imp\t0\troot\t_\t_\n"
+            "4\tthe\tthe\tDET\tDT\t_\t5\tdet\t_\t_\n"
+            "5\tstove\tstove\tNOUN\tNN\t_\t3\tobj\t_\tSpaceAfter=No\n"
+            "6\t!\t!\tPUNCT\t.\t_\t3\tpunct\t_\t_\n\n");
+}
+
+TEST(Cli, Evaluate) {
+  const Result r = run({"evaluate", "--model", PARLUNE_TINY_MODEL, "--gold",
+                     parlune::test::fixture("tiny/train.conllu")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* line : {"UPOS accuracy: ", "XPOS accuracy: ", "LEMMA accuracy: ", "tokens/s: "})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  // The training data itself is tagged almost perfectly.
+  const double upos = std::stod(r.out.substr(r.out.find("UPOS accuracy: ") + 15));
+  EXPECT_GT(upos, 95.0) << r.out;
+}
+
+TEST(Cli, ErrorsGiveOneLineAndNonZeroExit) {
+  TempDir dir;
+  write_file(dir / "bad.conllu", "# text = a\n1\ta\t_\n\n");
+  write_file(dir / "bad.txt", "fine\nbro\xC3\x28ken\n");
+  const std::string model = PARLUNE_TINY_MODEL;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"no command", {}, 2, "a command is needed"},
+      {"unknown command", {"frobnicate"}, 2, "unknown command 'frobnicate'"},
+      {"unknown option", {"tag", "--model", model, "--format", "text", "--colour", "red"}, 2, "unknown option --colour"},
+      {"missing option", {"tag", "--model", model}, 2, "missing option --format"},
+      {"bad format", {"tag", "--model", model, "--format", "xml"}, 2, "--format must be 'conllu' or 'text'"},
+      {"option without value", {"evaluate", "--model"}, 2, "option --model needs a value"},
+      {"missing model", {"tag", "--model", dir / "nope", "--format", "text"}, 1, "The model folder " + (dir / "nope") + " does not exist."},
+      {"missing input", {"tag", "--model", model, "--format", "text", "--input", dir / "nope.txt"}, 1, "Cannot open " + (dir / "nope.txt")},
+      {"malformed CoNLL-U", {"tag", "--model", model, "--format", "conllu", "--input", dir / "bad.conllu"}, 1, dir / "bad.conllu" + ":2: a word line must have 10 tab-separated columns"},
+      {"invalid UTF-8", {"tag", "--model", model, "--format", "text", "--input", dir / "bad.txt"}, 1, dir / "bad.txt" + ":2: invalid UTF-8 at byte 4 of the line"},
+      {"evaluate malformed", {"evaluate", "--model", model, "--gold", dir / "bad.conllu"}, 1, dir / "bad.conllu" + ":2:"},
+      {"package missing model", {"package", "--model", dir / "nope", "--out-dir", dir / "o"}, 1, "meta.json is missing"},
+      {"train bad language", {"train", "--lang", "xyz", "--name", "xyz", "--train", "a", "--dev", "b", "--out", dir / "m"}, 1, "The language must be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(count_lines(r.err), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind("parlune-nlp: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(Cli, FailedTagLeavesNoOutputFile) {
+  TempDir dir;
+  write_file(dir / "bad.txt", "good line\n\xFF\n");
+  const Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text", "--input",
+                     dir / "bad.txt", "--output", dir / "out.conllu"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(fs::exists(dir / "out.conllu"));
+  EXPECT_FALSE(fs::exists(dir / "out.conllu.partial"));
+}

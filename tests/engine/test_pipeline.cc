@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "parlune/nlp.h"
+#include "test_support.h"
+
+using parlune::Pipeline;
+
+namespace {
+
+std::string join(const std::vector<parlune::Token>& tokens) {
+  std::string out;
+  for (const auto& t : tokens) out += t.text + (t.space_after ? " " : "");
+  return out;
+}
+
+const parlune::Token* find_token(const std::vector<parlune::Token>& tokens, const std::string& text) {
+  for (const auto& t : tokens)
+    if (t.text == text) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(Pipeline, TagsTextWithAllComponents) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  EXPECT_EQ(nlp->info().name, "en_core_web_sm");
+  EXPECT_EQ(nlp->info().lang, "en");
+  EXPECT_EQ(nlp->info().version, "1.0.0");
+  EXPECT_EQ(nlp->component_names(),
+            (std::vector<std::string>{"tagger", "attribute_ruler", "lemmatizer"}));
+  EXPECT_EQ(nlp->enabled_components(), nlp->component_names());
+
+  const std::string text = "The children are playing in  the garden.\tDon't touch it.";
+  const auto tokens = (*nlp)(text);
+  EXPECT_EQ(join(tokens), text);
+  const auto* children = find_token(tokens, "children");
+  ASSERT_NE(children, nullptr);
+  EXPECT_EQ(children->tag, "NNS");
+  EXPECT_EQ(children->pos, "NOUN");
+  EXPECT_EQ(children->lemma, "child");
+  const auto* nt = find_token(tokens, "n't");
+  ASSERT_NE(nt, nullptr);
+  EXPECT_EQ(nt->lemma, "not");
+  for (const std::string blank : {" ", "\t"}) {
+    const auto* space = find_token(tokens, blank);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->tag, "_SP");
+    EXPECT_EQ(space->pos, "SPACE");
+    EXPECT_EQ(space->lemma, blank);
+  }
+  for (const auto& t : tokens) EXPECT_FALSE(t.tag.empty() || t.pos.empty() || t.lemma.empty()) << t.text;
+}
+
+TEST(Pipeline, TagsGivenWords) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  const auto tokens = nlp->tag_words({"The", "cat", "sat", "on", "the", "mat", "."});
+  ASSERT_EQ(tokens.size(), 7u);
+  EXPECT_EQ(tokens[1].text, "cat");
+  EXPECT_EQ(tokens[1].pos, "NOUN");
+  EXPECT_EQ(tokens[2].lemma, "sit");
+  EXPECT_TRUE(tokens[0].space_after);
+  EXPECT_FALSE(tokens[6].space_after);
+  EXPECT_TRUE(nlp->tag_words({}).empty());
+}
+
+TEST(Pipeline, DisabledComponentsDoNotRun) {
+  struct Case {
+    std::vector<std::string> disabled;
+    bool tag, pos, lemma;
+  } cases[] = {
+      {{}, true, true, true},
+      {{"tagger"}, false, true, true},  // the ruler and lemmatizer still run
+      {{"lemmatizer"}, true, true, false},
+      {{"tagger", "attribute_ruler", "lemmatizer"}, false, false, false},
+      {{"parser", "ner", "no_such_thing"}, true, true, true},  // unknown names are ignored
+  };
+  for (const Case& c : cases) {
+    const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL, c.disabled);
+    EXPECT_EQ(nlp->component_names().size(), 3u);
+    const auto tokens = (*nlp)("The cat sat on the mat.");
+    ASSERT_EQ(tokens.size(), 7u);
+    EXPECT_EQ(!tokens[1].tag.empty(), c.tag) << testing::PrintToString(c.disabled);
+    EXPECT_EQ(!tokens[1].lemma.empty(), c.lemma) << testing::PrintToString(c.disabled);
+    if (c.tag) {
+      EXPECT_EQ(!tokens[1].pos.empty(), c.pos) << testing::PrintToString(c.disabled);
+    }
+  }
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL, {"tagger"});
+  EXPECT_EQ(nlp->enabled_components(), (std::vector<std::string>{"attribute_ruler", "lemmatizer"}));
+  EXPECT_TRUE(nlp->has_component("tagger"));
+  EXPECT_FALSE(nlp->labels("tagger").empty());  // a disabled component keeps its labels
+}
+
+TEST(Pipeline, TaggerLabelsIncludeWhiteSpace) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  const auto& labels = nlp->labels("tagger");
+  for (const std::string tag : {"_SP", "NN", "VBD", "-LRB-", "``"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), tag), labels.end()) << tag;
+  EXPECT_FALSE(nlp->has_component("parser"));
+  try {
+    nlp->labels("parser");
+    ADD_FAILURE() << "no error";
+  } catch (const parlune::Error& e) {
+    EXPECT_STREQ(e.what(), "The pipeline has no component 'parser'.");
+  }
+}
+
+TEST(Pipeline, ComponentsThisEngineLacksLoadOnlyWhenDisabled) {
+  parlune::test::TempDir dir;
+  const std::string model = parlune::test::copy_tiny_model(dir);
+  const std::string meta_path = model + "/meta.json";
+  std::string meta = parlune::test::read_file(meta_path);
+  const std::string from = "\"lemmatizer\"\n  ]";
+  ASSERT_NE(meta.find(from), std::string::npos);
+  meta.replace(meta.find(from), from.size(), "\"lemmatizer\", \"parser\", \"ner\"\n  ]");
+  parlune::test::write_file(meta_path, meta);
+
+  try {
+    Pipeline::load(model, {"ner"});
+    ADD_FAILURE() << "no error";
+  } catch (const parlune::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("needs the component 'parser'"), std::string::npos)
+        << e.what();
+  }
+  const auto nlp = Pipeline::load(model, {"parser", "ner"});
+  EXPECT_EQ(nlp->component_names(), (std::vector<std::string>{"tagger", "attribute_ruler",
+                                                               "lemmatizer", "parser", "ner"}));
+  EXPECT_EQ(nlp->enabled_components(),
+            (std::vector<std::string>{"tagger", "attribute_ruler", "lemmatizer"}));
+  EXPECT_TRUE(nlp->labels("parser").empty());
+  EXPECT_EQ((*nlp)("The cat sat on the mat.")[1].tag, "NN");
+}
+
+TEST(Pipeline, InvalidUtf8NamesTheByteOffset) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  try {
+    (*nlp)(std::string("ok \xC3\x28 no"));
+    ADD_FAILURE() << "no error";
+  } catch (const parlune::Error& e) {
+    EXPECT_STREQ(e.what(), "The text is not valid UTF-8 at byte offset 3.");
+  }
+  EXPECT_TRUE((*nlp)("").empty());
+}
+
+TEST(Pipeline, TagsFromSeveralThreadsAlike) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  const std::string text = "The children were playing in the garden. It's raining again!";
+  const auto expected = (*nlp)(text);
+  std::vector<std::thread> threads;
+  std::vector<int> same(4, 0);
+  for (int k = 0; k < 4; ++k)
+    threads.emplace_back([&, k] {
+      bool ok = true;
+      for (int i = 0; i < 200; ++i) {
+        const auto got = (*nlp)(text);
+        for (size_t j = 0; j < got.size() && ok; ++j)
+          ok = got[j].tag == expected[j].tag && got[j].lemma == expected[j].lemma;
+        ok = ok && got.size() == expected.size();
+      }
+      same[k] = ok;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(same, std::vector<int>(4, 1));
+}
+
+TEST(Glossary, ExplainsTagsAndKnowsNothingElse) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  for (const auto& tag : nlp->labels("tagger")) EXPECT_TRUE(parlune::explain(tag)) << tag;
+  struct Case {
+    const char* label;
+    const char* explanation;
+  } cases[] = {
+      {"NOUN", "noun"},
+      {"_SP", "white space"},
+      {"SPACE", "white space"},
+      {"-LRB-", "left round bracket"},
+      {"VBZ", "verb, 3rd person singular present"},
+      {"HYPH", "punctuation mark, hyphen"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parlune::explain(c.label).value_or("?"), c.explanation);
+  for (const char* upos : {"ADJ", "ADP", "ADV", "AUX", "CCONJ", "DET", "INTJ", "NOUN", "NUM",
+                           "PART", "PRON", "PROPN", "PUNCT", "SCONJ", "SYM", "VERB", "X"})
+    EXPECT_TRUE(parlune::explain(upos)) << upos;
+  for (const char* unknown : {"", "noun", "NN ", "XYZ", "POS=NOUN"})
+    EXPECT_FALSE(parlune::explain(unknown)) << unknown;
+}

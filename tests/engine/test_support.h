@@ -1,0 +1,58 @@
+// Helpers shared by the engine and command-line tests: temporary folders and whole files.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace parlune::test {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("parlune_test_" + std::to_string(rd()) + "_" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+// Copies the tiny fixture model into `dir`/name and returns the copy's path.
+inline std::string copy_tiny_model(const TempDir& dir, const std::string& name = "model") {
+  const std::string target = dir / name;
+  std::filesystem::copy(PARLUNE_TINY_MODEL, target, std::filesystem::copy_options::recursive);
+  return target;
+}
+
+inline std::string fixture(const std::string& rel) {
+  return std::string(PARLUNE_FIXTURES_DIR) + "/" + rel;
+}
+
+}  // namespace parlune::test
