@@ -23,7 +23,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   license_file = getBaseNames.get_resource_path(QStringLiteral("license.pdf"));
   version_history_file = getBaseNames.get_resource_path(QStringLiteral("version_history.pdf"));
   language_models_whl_path = getBaseNames.get_resource_path(QStringLiteral("language_models"));
-  language_models_build_path = getBaseNames.get_resource_path(QStringLiteral("language_model_builds"));
+  language_models_build_path =
+      getBaseNames.get_resource_path(QStringLiteral("language_model_builds"));
   createModelFolders();
 
   set_up_language_combobox();
@@ -88,11 +89,11 @@ void MainWindow::toggleUserData() {
   const bool textMode = radioButtonUserText->isChecked();
   plainTextEditUserText->setEnabled(textMode);
   pushButtonUserTextClear->setEnabled(textMode);
-  for (QWidget* widget : {static_cast<QWidget*>(listWidgetDragDropUserFiles),
-                          static_cast<QWidget*>(pushButtonUserFilesLoad),
-                          static_cast<QWidget*>(pushButtonOpenDir),
-                          static_cast<QWidget*>(pushButtonUserFilesClose),
-                          static_cast<QWidget*>(labelUserFilesCount)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(listWidgetDragDropUserFiles),
+        static_cast<QWidget*>(pushButtonUserFilesLoad), static_cast<QWidget*>(pushButtonOpenDir),
+        static_cast<QWidget*>(pushButtonUserFilesClose),
+        static_cast<QWidget*>(labelUserFilesCount)})
     widget->setEnabled(!textMode);
 }
 

@@ -45,15 +45,17 @@ void MainWindow::set_up_language_combobox() {
 
 std::optional<QString> MainWindow::get_model_path(const QString& key) {
   const QDir build(language_models_build_path);
-  const QStringList packages = QDir(language_models_whl_path)
-                                   .entryList({QStringLiteral("*.whl")}, QDir::Files, QDir::Unsorted);
+  const QStringList packages =
+      QDir(language_models_whl_path)
+          .entryList({QStringLiteral("*.whl")}, QDir::Files, QDir::Unsorted);
   for (const QString& name : packages) {
     if (!name.endsWith(QLatin1String(".whl"))) continue;
     const std::optional<QString> packageKey = model_key_of(name.chopped(4));
     if (!packageKey || *packageKey != key || build.exists(key)) continue;
-    dialogs::information(this, QStringLiteral("Information"),
-                         QStringLiteral("The model will be unzipped ready for use. This happens the "
-                                        "first time a new model is used."));
+    dialogs::information(
+        this, QStringLiteral("Information"),
+        QStringLiteral("The model will be unzipped ready for use. This happens the "
+                       "first time a new model is used."));
     unzip_whl_file(QDir(language_models_whl_path).filePath(name), key);
   }
   if (!key.isEmpty() && build.exists(key)) return build.filePath(key);

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
       QLatin1String(appconfig::kApplicationName),  QLatin1String(appconfig::kVersion),
       QLatin1String(appconfig::kReleaseDate),      QLatin1String(appconfig::kReleaseYear),
       QLatin1String(appconfig::kDescription)};
-  SetupResult setup = setupMain(argc, argv, [] { return new MainWindow; }, constants);
+  SetupResult setup = setupMain(
+      argc, argv, [] { return new MainWindow; }, constants);
   setup.window->setWindowTitle(startup::windowTitle());
   const int code = setup.app->exec();
   setup.window.reset();  // before the application object

@@ -43,13 +43,14 @@ int child(int argc, char** argv) {
                                    appconfig::kReleaseDate,      appconfig::kReleaseYear,
                                    appconfig::kDescription};
   FirstPaint firstPaint;
-  SetupResult setup = setupMain(argc, argv,
-                                [&firstPaint] {
-                                  auto* window = new MainWindow;
-                                  window->installEventFilter(&firstPaint);
-                                  return window;
-                                },
-                                constants);
+  SetupResult setup = setupMain(
+      argc, argv,
+      [&firstPaint] {
+        auto* window = new MainWindow;
+        window->installEventFilter(&firstPaint);
+        return window;
+      },
+      constants);
   setup.window->setWindowTitle(startup::windowTitle());
   const int code = setup.app->exec();
   setup.window.reset();
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
     process.waitForFinished(60000);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("process start -> main window shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n",
-              runs, ms[ms.size() / 2], ms.front(), ms.back());
+  std::printf(
+      "process start -> main window shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n",
+      runs, ms[ms.size() / 2], ms.front(), ms.back());
   return 0;
 }

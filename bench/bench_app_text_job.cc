@@ -21,8 +21,8 @@
 namespace {
 
 QString defaultPackage() {
-  const QString shipped =
-      QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl");
+  const QString shipped = QStringLiteral(
+      PARLUNE_SOURCE_DIR "/to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl");
   if (QFileInfo::exists(shipped)) return shipped;
   return QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/en_core_web_sm-1.0.0-py3-none-any.whl");
 }
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir resources;
   QDir(resources.path()).mkdir(QStringLiteral("language_models"));
-  QFile::copy(package, resources.filePath(QStringLiteral("language_models/") + QFileInfo(package).fileName()));
+  QFile::copy(package, resources.filePath(QStringLiteral("language_models/") +
+                                          QFileInfo(package).fileName()));
   GetBaseNames::setResourceFolderOverride(resources.path());
   QStringList warnings;
   dialogs::setHandler([&warnings](const dialogs::Request& r) {
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
   QElapsedTimer timer;
   timer.start();
   window.pushButtonStart->click();
-  while (!window.pushButtonStart->isEnabled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!window.pushButtonStart->isEnabled())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double seconds = timer.nsecsElapsed() / 1e9;
   if (!warnings.isEmpty()) {
     std::fprintf(stderr, "warning: %s\n", qPrintable(warnings.join('\n')));

@@ -4,15 +4,16 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QOperatingSystemVersion>
-#include <QStyleFactory>
 #include <QRegularExpression>
+#include <QStyleFactory>
 
 #include "MainWindow.h"
 
 namespace startup {
 
 bool needsLucidaGrandeSubstitution(const QString& macRelease) {
-  static const QRegularExpression release(QStringLiteral("^([0-9]+)(?:\\.([0-9]+))?(?:\\.[0-9]+)*$"));
+  static const QRegularExpression release(
+      QStringLiteral("^([0-9]+)(?:\\.([0-9]+))?(?:\\.[0-9]+)*$"));
   const QRegularExpressionMatch match = release.match(macRelease);
   if (!match.hasMatch()) return false;
   const int major = match.captured(1).toInt();
@@ -52,8 +53,8 @@ QFont chooseApplicationFont() {
   if (startup::needsLucidaGrandeSubstitution(
           QStringLiteral("%1.%2").arg(os.majorVersion()).arg(os.minorVersion())))
     QFont::insertSubstitution(QStringLiteral(".Lucida Grande UI"), QStringLiteral("Lucida Grande"));
-  font.setFamily(startup::chooseFontFamily(QFontDatabase().families(),
-                                           {QStringLiteral("Lucida Grande")}, font.defaultFamily()));
+  font.setFamily(startup::chooseFontFamily(
+      QFontDatabase().families(), {QStringLiteral("Lucida Grande")}, font.defaultFamily()));
   QApplication::setFont(font);
 #endif
   return font;
@@ -71,14 +72,16 @@ SetupResult setupMain(int& argc, char** argv, const std::function<MainWindow*()>
   QCoreApplication::setApplicationVersion(constants.version);
 #if defined(Q_OS_LINUX)
   // Qt keeps the current style when it has none of this name.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Cleanlooks"))) QApplication::setStyle(style);
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Cleanlooks")))
+    QApplication::setStyle(style);
 #endif
   const QFont font = chooseApplicationFont();
   result.app->setStyleSheet(startup::styleSheetFor(font.family(), font.pointSize()));
 
   result.window.reset(makeWindow());
   result.window->setCopyright(constants.releaseYear);
-  result.window->setReleaseDate(QStringLiteral("%1, %2").arg(constants.releaseDate, constants.releaseYear));
+  result.window->setReleaseDate(
+      QStringLiteral("%1, %2").arg(constants.releaseDate, constants.releaseYear));
   result.window->setInitialDescription(constants.description);
   result.window->setWindowTitle(constants.applicationName);
   result.window->show();

@@ -18,7 +18,8 @@ const std::vector<DisplayOption>& displayOptions() {
       {QStringLiteral("word+lemma+pos_tag"),
        {QStringLiteral("text"), QStringLiteral("lemma"), QStringLiteral("tag")}},
       {QStringLiteral("word+tag+pos+lemma"),
-       {QStringLiteral("text"), QStringLiteral("tag"), QStringLiteral("pos"), QStringLiteral("lemma")}},
+       {QStringLiteral("text"), QStringLiteral("tag"), QStringLiteral("pos"),
+        QStringLiteral("lemma")}},
   };
   return options;
 }

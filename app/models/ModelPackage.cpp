@@ -41,9 +41,7 @@ bool isLinkOrSpecial(zip_t* archive, zip_uint64_t index) {
   return type != 0 && type != S_IFREG && type != S_IFDIR;
 }
 
-QString archiveError(zip_t* archive) {
-  return QString::fromUtf8(zip_strerror(archive));
-}
+QString archiveError(zip_t* archive) { return QString::fromUtf8(zip_strerror(archive)); }
 
 }  // namespace
 
@@ -69,7 +67,8 @@ QString extractArchive(const QString& archivePath, const QString& destDir, qint6
       return archiveError(archive.get());
     const QString name = QString::fromUtf8(stat.name);
     if (!isSafeMemberName(name))
-      return QStringLiteral("The archive member \"%1\" would be written outside its folder.").arg(name);
+      return QStringLiteral("The archive member \"%1\" would be written outside its folder.")
+          .arg(name);
     if (isLinkOrSpecial(archive.get(), i))
       return QStringLiteral("The archive member \"%1\" is a link or special file.").arg(name);
     const QString target = dest.filePath(name);
@@ -96,7 +95,8 @@ QString extractArchive(const QString& archivePath, const QString& destDir, qint6
       if (out.write(buffer.data(), n) != n)
         return QStringLiteral("Could not write %1: %2").arg(target, out.errorString());
     }
-    if (!out.flush()) return QStringLiteral("Could not write %1: %2").arg(target, out.errorString());
+    if (!out.flush())
+      return QStringLiteral("Could not write %1: %2").arg(target, out.errorString());
   }
   return QString();
 }
@@ -104,9 +104,8 @@ QString extractArchive(const QString& archivePath, const QString& destDir, qint6
 namespace {
 
 void walk(const QString& folder, const QString& key, QString& remembered) {
-  const QStringList subfolders =
-      QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                             QDir::Unsorted);
+  const QStringList subfolders = QDir(folder).entryList(
+      QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
   for (const QString& name : subfolders)
     if (name.contains(key)) remembered = QDir(folder).filePath(name);
   for (const QString& name : subfolders) walk(QDir(folder).filePath(name), key, remembered);

@@ -19,7 +19,8 @@ std::optional<std::pair<int, int>> majorMinor(const QString& version) {
   return std::make_pair(number.majorVersion(), number.minorVersion());
 }
 
-QStringList listing(const QString& folder, QDir::Filters filters, const QStringList& nameFilters = {}) {
+QStringList listing(const QString& folder, QDir::Filters filters,
+                    const QStringList& nameFilters = {}) {
   QDir dir(folder);
   dir.setNameFilters(nameFilters);
   return dir.entryList(filters | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -61,7 +62,8 @@ QString get_language_name_from_code(const QString& code) {
   return name.left(name.indexOf(cut) < 0 ? name.size() : name.indexOf(cut)).trimmed();
 }
 
-void add_model_to_model_entries(const QString& path, const QString& name, InstalledModelMap& entries) {
+void add_model_to_model_entries(const QString& path, const QString& name,
+                                InstalledModelMap& entries) {
   const std::optional<QString> key = model_key_of(name);
   if (!key) return;
   const QString code = key->left(2);
@@ -75,11 +77,13 @@ void add_model_to_model_entries(const QString& path, const QString& name, Instal
   entries.insert(entry);
 }
 
-InstalledModelMap get_installed_language_models(const QString& whlFolder, const QString& buildFolder) {
+InstalledModelMap get_installed_language_models(const QString& whlFolder,
+                                                const QString& buildFolder) {
   const QString engineVersion = QString::fromStdString(parlune::engine_version());
   InstalledModelMap entries;
   for (const QString& name : listing(whlFolder, QDir::Files, {QStringLiteral("*.whl")})) {
-    if (!name.endsWith(QLatin1String(".whl")) || !fits_engine_version(name, engineVersion)) continue;
+    if (!name.endsWith(QLatin1String(".whl")) || !fits_engine_version(name, engineVersion))
+      continue;
     add_model_to_model_entries(QDir(whlFolder).filePath(name), name, entries);
   }
   for (const QString& name : listing(buildFolder, QDir::AllEntries | QDir::System)) {

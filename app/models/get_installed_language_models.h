@@ -46,10 +46,12 @@ class InstalledModelMap {
 // The installed models: package files ("*.whl") in listing order, then the entries of the
 // build folder in listing order, skipping names whose version does not fit the engine and
 // models of the code "xx".
-InstalledModelMap get_installed_language_models(const QString& whlFolder, const QString& buildFolder);
+InstalledModelMap get_installed_language_models(const QString& whlFolder,
+                                                const QString& buildFolder);
 
 // Adds the model named `name` (a package file or model folder at `path`) to `entries`.
-void add_model_to_model_entries(const QString& path, const QString& name, InstalledModelMap& entries);
+void add_model_to_model_entries(const QString& path, const QString& name,
+                                InstalledModelMap& entries);
 
 // English name of an ISO 639-1 language, cut before its first "," or ";"; "Noname" when unknown.
 QString get_language_name_from_code(const QString& code);

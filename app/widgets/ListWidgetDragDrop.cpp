@@ -23,7 +23,8 @@ ListWidgetDragDrop::ListWidgetDragDrop(QWidget* parent, const QStringList& valid
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::InternalMove);
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this, &ListWidgetDragDrop::listItemRightClicked);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          &ListWidgetDragDrop::listItemRightClicked);
   // Rows dragged into a new order take their entries with them.
   connect(model(), &QAbstractItemModel::rowsMoved, this, &ListWidgetDragDrop::takeOrderFromRows);
   setValidExtensions(validExtensions);
@@ -112,8 +113,8 @@ void ListWidgetDragDrop::copyItems() {
 }
 
 void ListWidgetDragDrop::listItemRightClicked(const QPoint& position) {
-  const QString label = selectedItems().size() > 1 ? QStringLiteral("Remove Items")
-                                                   : QStringLiteral("Remove Item");
+  const QString label =
+      selectedItems().size() > 1 ? QStringLiteral("Remove Items") : QStringLiteral("Remove Item");
   delete contextMenu_;  // its action goes with it
   contextMenu_ = new QMenu(this);
   contextAction_ = new QAction(label, contextMenu_);

@@ -12,16 +12,20 @@ class TestEndToEnd : public QObject {
  private slots:
   void shippedEnglishModel() {
     const QString package = "en_core_web_sm-1.0.0-py3-none-any.whl";
-    const QString shipped = QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_models/") + package;
+    const QString shipped =
+        QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_models/") + package;
     if (!QFileInfo::exists(shipped))
-      QSKIP("the shipped English model to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl "
-            "has not been built yet");
+      QSKIP(
+          "the shipped English model "
+          "to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl "
+          "has not been built yet");
     TestResources resources;
     QVERIFY(QFile::copy(shipped, resources.packages() + "/" + package));
     DialogRecorder dialogs;
     MainWindow w;
     QCOMPARE(w.comboBoxLanguage->currentText(), QString("English (en_core_web_sm-1.0.0)"));
-    w.plainTextEditUserText->setPlainText("The children were playing in the garden.\n\nShe has two cats.");
+    w.plainTextEditUserText->setPlainText(
+        "The children were playing in the garden.\n\nShe has two cats.");
     w.comboBoxDisplayOrder->setCurrentText("word+pos+lemma");
     w.pushButtonStart->click();
     QTRY_VERIFY_WITH_TIMEOUT(w.pushButtonStart->isEnabled(), 120000);

@@ -58,26 +58,32 @@ class TestListWidget : public QObject {
     ListWidgetDragDrop list;
     QCOMPARE(list.validExtensions(), QStringList({".TXT", ".txt"}));
     list.setValidExtensions(kDocumentExtensions);
-    QCOMPARE(list.validExtensions(), QStringList({".DOCX", ".PDF", ".TXT", ".docx", ".pdf", ".txt"}));
+    QCOMPARE(list.validExtensions(),
+             QStringList({".DOCX", ".PDF", ".TXT", ".docx", ".pdf", ".txt"}));
   }
 
   void addFiles_data() {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("expectedRows");
-    QTest::newRow("duplicate in one call") << QStringList{"/d/a.txt", "/d/a.txt"} << QStringList{"a.txt"};
+    QTest::newRow("duplicate in one call")
+        << QStringList{"/d/a.txt", "/d/a.txt"} << QStringList{"a.txt"};
     QTest::newRow("case forms") << QStringList{"/d/Report.TXT", "/d/report.txt", "/d/notes.Txt",
-                                               "/d/notes.doc", "/d/.txt", "/d/notes", "/d/notes."}
+                                               "/d/notes.doc",  "/d/.txt",       "/d/notes",
+                                               "/d/notes."}
                                 << QStringList{"Report.TXT", "report.txt"};
     QTest::newRow("natural order") << QStringList{"/d/file10.txt", "/d/file2.txt", "/d/File1.txt"}
                                    << QStringList{"File1.txt", "file2.txt", "file10.txt"};
-    QTest::newRow("folder first") << QStringList{"/d/b/a.txt", "/d/a/z.txt"} << QStringList{"z.txt", "a.txt"};
-    QTest::newRow("numbered folders") << QStringList{"/x/10/a.txt", "/x/9/b.txt"}
-                                      << QStringList{"b.txt", "a.txt"};
+    QTest::newRow("folder first") << QStringList{"/d/b/a.txt", "/d/a/z.txt"}
+                                  << QStringList{"z.txt", "a.txt"};
+    QTest::newRow("numbered folders")
+        << QStringList{"/x/10/a.txt", "/x/9/b.txt"} << QStringList{"b.txt", "a.txt"};
     QTest::newRow("30-digit numbers")
-        << QStringList{"/d/n100000000000000000000000000000.txt", "/d/n99999999999999999999999999999.txt"}
+        << QStringList{"/d/n100000000000000000000000000000.txt",
+                       "/d/n99999999999999999999999999999.txt"}
         << QStringList{"n99999999999999999999999999999.txt", "n100000000000000000000000000000.txt"};
-    QTest::newRow("other extensions") << QStringList{"/d/a.pdf", "/d/b.DOCX", "/d/c.PDF", "/d/d.Pdf"}
-                                      << QStringList{"a.pdf", "b.DOCX", "c.PDF"};
+    QTest::newRow("other extensions")
+        << QStringList{"/d/a.pdf", "/d/b.DOCX", "/d/c.PDF", "/d/d.Pdf"}
+        << QStringList{"a.pdf", "b.DOCX", "c.PDF"};
   }
   void addFiles() {
     QFETCH(QStringList, added);
@@ -96,7 +102,8 @@ class TestListWidget : public QObject {
     ListWidgetDragDrop list;
     list.addFiles({"/d/a3.txt", "/d/a1.txt"});
     list.addFiles({"/d/a2.txt", "/d/a1.txt", "/d/a0.txt"});
-    QCOMPARE(list.getFileNames(), QStringList({"/d/a0.txt", "/d/a1.txt", "/d/a2.txt", "/d/a3.txt"}));
+    QCOMPARE(list.getFileNames(),
+             QStringList({"/d/a0.txt", "/d/a1.txt", "/d/a2.txt", "/d/a3.txt"}));
   }
 
   void addingNothingStillRebuildsAndSignals() {
@@ -121,7 +128,8 @@ class TestListWidget : public QObject {
     QSignalSpy changed(&list, &ListWidgetDragDrop::signalFileListChanged);
     list.removeFiles();
     QCOMPARE(changed.count(), 1);
-    const QStringList expected = {"/d/f0.txt", "/d/f1.txt", "/d/f3.txt", "/d/f4.txt", "/d/f6.txt", "/d/f7.txt"};
+    const QStringList expected = {"/d/f0.txt", "/d/f1.txt", "/d/f3.txt",
+                                  "/d/f4.txt", "/d/f6.txt", "/d/f7.txt"};
     QCOMPARE(list.getFileNames(), expected);
     QCOMPARE(rowTexts(list), fileNamesOf(expected));
   }
@@ -188,11 +196,12 @@ class TestListWidget : public QObject {
 
     auto* mime = new QMimeData;
     mime->setUrls({QUrl("https://example.org/page.txt"), QUrl::fromLocalFile(dir.filePath("x")),
-                   QUrl::fromLocalFile(dir.filePath("notes.txt")), QUrl::fromLocalFile(dir.filePath("b2.txt"))});
+                   QUrl::fromLocalFile(dir.filePath("notes.txt")),
+                   QUrl::fromLocalFile(dir.filePath("b2.txt"))});
     QVERIFY(dropOn(list, mime));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(list.getFileNames(),
-             QStringList({dir.filePath("b2.txt"), dir.filePath("b10.txt"), dir.filePath("notes.txt")}));
+    QCOMPARE(list.getFileNames(), QStringList({dir.filePath("b2.txt"), dir.filePath("b10.txt"),
+                                               dir.filePath("notes.txt")}));
     QVERIFY(list.selectedItems().isEmpty());
     delete mime;
   }

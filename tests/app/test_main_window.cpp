@@ -46,9 +46,9 @@ class TestMainWindow : public QObject {
     QVERIFY(w.plainTextEditUserText->toPlainText().isEmpty());
     QVERIFY(!w.plainTextEditUserText->isReadOnly());
     QVERIFY(w.pushButtonUserTextClear->isEnabled());
-    for (QWidget* widget : {(QWidget*)w.listWidgetDragDropUserFiles, (QWidget*)w.pushButtonUserFilesLoad,
-                            (QWidget*)w.pushButtonOpenDir, (QWidget*)w.pushButtonUserFilesClose,
-                            (QWidget*)w.labelUserFilesCount})
+    for (QWidget* widget : {(QWidget*)w.listWidgetDragDropUserFiles,
+                            (QWidget*)w.pushButtonUserFilesLoad, (QWidget*)w.pushButtonOpenDir,
+                            (QWidget*)w.pushButtonUserFilesClose, (QWidget*)w.labelUserFilesCount})
       QVERIFY2(!widget->isEnabled(), qPrintable(widget->objectName()));
     QCOMPARE(w.labelUserFilesCount->text(), QString("0"));
     QCOMPARE(w.labelOutputTitle->text(), QString("Results"));
@@ -64,7 +64,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.comboBoxDisplayOrder->currentText(), QString("word+pos_tag"));
     QCOMPARE(w.comboBoxLanguage->count(), 0);
     QCOMPARE(w.size(), QSize(1344, 756));
-    QCOMPARE(w.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    QCOMPARE(w.frameGeometry().center(),
+             QGuiApplication::primaryScreen()->availableGeometry().center());
     QVERIFY(w.jobThread() == nullptr);
     QCOMPARE(w.default_language_model_name, QString("en_core_web_sm"));
     QVERIFY(w.disabled_model_components.isEmpty());
@@ -75,16 +76,26 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     const QList<QPair<QString, QString>> rows = {
-        {"groupBox_2", "Files"},         {"radioButtonUserText", "Input Text"},
-        {"pushButtonUserTextClear", "Clear"}, {"radioButtonUserFiles", "Input Files:"},
-        {"pushButtonUserFilesLoad", "Open File(s)"}, {"pushButtonOpenDir", "Open Dir"},
-        {"pushButtonUserFilesClose", "Clear"}, {"label", "Progress"},
-        {"groupBox", "Output Display"},  {"pushButtonOutputClear", "Clear"},
-        {"groupBox_3", "Options"},       {"label_2", "Language"},
-        {"label_4", "Display information"}, {"label_3", "Output format"},
-        {"radioButtonHorizontal", "Horizontal"}, {"radioButtonVertical", "Vertical"},
-        {"label_5", "Line endings"},     {"radioButtonLineEndings", "As is"},
-        {"radioButtonNoLineEndings", "Replace with space"}, {"pushButtonStart", "Start"},
+        {"groupBox_2", "Files"},
+        {"radioButtonUserText", "Input Text"},
+        {"pushButtonUserTextClear", "Clear"},
+        {"radioButtonUserFiles", "Input Files:"},
+        {"pushButtonUserFilesLoad", "Open File(s)"},
+        {"pushButtonOpenDir", "Open Dir"},
+        {"pushButtonUserFilesClose", "Clear"},
+        {"label", "Progress"},
+        {"groupBox", "Output Display"},
+        {"pushButtonOutputClear", "Clear"},
+        {"groupBox_3", "Options"},
+        {"label_2", "Language"},
+        {"label_4", "Display information"},
+        {"label_3", "Output format"},
+        {"radioButtonHorizontal", "Horizontal"},
+        {"radioButtonVertical", "Vertical"},
+        {"label_5", "Line endings"},
+        {"radioButtonLineEndings", "As is"},
+        {"radioButtonNoLineEndings", "Replace with space"},
+        {"pushButtonStart", "Start"},
         {"pushButtonStop", "Stop"},
     };
     for (const auto& row : rows) QTest::newRow(qPrintable(row.first)) << row.first << row.second;
@@ -95,18 +106,24 @@ class TestMainWindow : public QObject {
     Fixture f;
     QObject* widget = f.window.findChild<QObject*>(name);
     QVERIFY2(widget, qPrintable(name));
-    const QVariant value = widget->property("title").isValid() ? widget->property("title") : widget->property("text");
+    const QVariant value =
+        widget->property("title").isValid() ? widget->property("title") : widget->property("text");
     QCOMPARE(value.toString(), text);
   }
 
   void accessibleNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessible");
-    QTest::newRow("input") << "plainTextEditUserText" << "Input text";
-    QTest::newRow("output") << "plainTextEditOutput" << "Output";
-    QTest::newRow("language") << "comboBoxLanguage" << "Language";
-    QTest::newRow("display") << "comboBoxDisplayOrder" << "Display information";
-    QTest::newRow("progress") << "progressBar" << "Progress";
+    QTest::newRow("input") << "plainTextEditUserText"
+                           << "Input text";
+    QTest::newRow("output") << "plainTextEditOutput"
+                            << "Output";
+    QTest::newRow("language") << "comboBoxLanguage"
+                              << "Language";
+    QTest::newRow("display") << "comboBoxDisplayOrder"
+                             << "Display information";
+    QTest::newRow("progress") << "progressBar"
+                              << "Progress";
   }
   void accessibleNames() {
     QFETCH(QString, name);
@@ -141,18 +158,20 @@ class TestMainWindow : public QObject {
     QCOMPARE(titles, QStringList({"File", "Edit", "Help"}));
     QCOMPARE(menuRows(menus[0]),
              QStringList({"actionLanguage_Model_Manager|Language Model Manager...|", "---",
-                          "actionOpen_Files|Open File(s)...|Ctrl+O", "actionOpen_Dir|Open Dir...|", "---",
-                          "actionClose_Files|Close File(s)|" + keys(QKeySequence::Close),
+                          "actionOpen_Files|Open File(s)...|Ctrl+O", "actionOpen_Dir|Open Dir...|",
+                          "---", "actionClose_Files|Close File(s)|" + keys(QKeySequence::Close),
                           "actionClose_All_Files|Close All Files|", "---",
-                          "actionSaveOutput|Save Output Display...|" + keys(QKeySequence::Save), "---",
-                          "actionQuit|Quit|" + keys(QKeySequence::Quit)}));
+                          "actionSaveOutput|Save Output Display...|" + keys(QKeySequence::Save),
+                          "---", "actionQuit|Quit|" + keys(QKeySequence::Quit)}));
     QCOMPARE(menuRows(menus[1]),
              QStringList({"actionSelect_All|Select All|" + keys(QKeySequence::SelectAll),
                           "actionCopy|Copy|" + keys(QKeySequence::Copy)}));
-    QCOMPARE(menuRows(menus[2]),
-             QStringList({"actionHelp|View Help Page|" + keys(QKeySequence::HelpContents),
-                          "actionTagSet|View Selected Tag Set|", "---", "actionHelpLicense|View License|",
-                          "actionHelpVersionHistory|View Version History|", "---", "actionAbout|About...|"}));
+    QCOMPARE(
+        menuRows(menus[2]),
+        QStringList(
+            {"actionHelp|View Help Page|" + keys(QKeySequence::HelpContents),
+             "actionTagSet|View Selected Tag Set|", "---", "actionHelpLicense|View License|",
+             "actionHelpVersionHistory|View Version History|", "---", "actionAbout|About...|"}));
   }
 
   void editActionsWorkOnOutput() {

@@ -38,7 +38,9 @@ QStringList itemTexts(const QComboBox* box) {
 }
 
 // Temporary unpacking folders left in the temporary location.
-QStringList unpackFolders() { return QDir(QDir::tempPath()).entryList({"parlune_*"}, QDir::AllEntries | QDir::Hidden); }
+QStringList unpackFolders() {
+  return QDir(QDir::tempPath()).entryList({"parlune_*"}, QDir::AllEntries | QDir::Hidden);
+}
 
 const QString kKey = "en_core_web_sm-1.0.0";
 const QString kPackageName = "en_core_web_sm-1.0.0-py3-none-any.whl";
@@ -80,12 +82,18 @@ class TestModels : public QObject {
   void languageNames_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
-    QTest::newRow("en") << "en" << "English";
-    QTest::newRow("de") << "de" << "German";
-    QTest::newRow("alternatives") << "es" << "Spanish";
-    QTest::newRow("qualifier") << "el" << "Greek";
-    QTest::newRow("unknown") << "qq" << "Noname";
-    QTest::newRow("multi-language") << "xx" << "Noname";
+    QTest::newRow("en") << "en"
+                        << "English";
+    QTest::newRow("de") << "de"
+                        << "German";
+    QTest::newRow("alternatives") << "es"
+                                  << "Spanish";
+    QTest::newRow("qualifier") << "el"
+                               << "Greek";
+    QTest::newRow("unknown") << "qq"
+                             << "Noname";
+    QTest::newRow("multi-language") << "xx"
+                                    << "Noname";
   }
   void languageNames() {
     QFETCH(QString, code);
@@ -101,20 +109,27 @@ class TestModels : public QObject {
     QTest::newRow("package before folder")
         << QStringList{kPackageName} << QStringList{kKey + "/"} << QStringList{kKey}
         << QStringList{"language_models/" + kPackageName};
-    QTest::newRow("folders only") << QStringList{} << QStringList{kKey + "/", "de_core_news_sm-1.0.0/"}
+    QTest::newRow("folders only") << QStringList{}
+                                  << QStringList{kKey + "/", "de_core_news_sm-1.0.0/"}
                                   << QStringList{kKey, "de_core_news_sm-1.0.0"}
                                   << QStringList{"language_model_builds/" + kKey,
                                                  "language_model_builds/de_core_news_sm-1.0.0"};
-    QTest::newRow("xx never listed") << QStringList{"xx_sent_ud_sm-1.0.0-py3-none-any.whl"}
-                                     << QStringList{"xx_sent_ud_sm-1.0.0/"} << QStringList{} << QStringList{};
+    QTest::newRow("xx never listed")
+        << QStringList{"xx_sent_ud_sm-1.0.0-py3-none-any.whl"}
+        << QStringList{"xx_sent_ud_sm-1.0.0/"} << QStringList{} << QStringList{};
     QTest::newRow("versions") << QStringList{"en_core_web_sm-1.1.0-py3-none-any.whl",
                                              "en_core_web_sm-1.0.3-py3-none-any.whl"}
-                              << QStringList{"en_core_web_md-2.0.0/"} << QStringList{"en_core_web_sm-1.0.3"}
-                              << QStringList{"language_models/en_core_web_sm-1.0.3-py3-none-any.whl"};
-    QTest::newRow("stray names")
-        << QStringList{"notes.whl", "1.0.0.whl", "model.zip", "en_x-1.0.0.whl.part", "en_x-1.0.0.whl", kPackageName}
-        << QStringList{"1.0.0/", ".DS_Store", "readme.txt", ".en_core_web_sm-1.0.0.partial/"} << QStringList{kKey}
-        << QStringList{"language_models/" + kPackageName};
+                              << QStringList{"en_core_web_md-2.0.0/"}
+                              << QStringList{"en_core_web_sm-1.0.3"}
+                              << QStringList{
+                                     "language_models/en_core_web_sm-1.0.3-py3-none-any.whl"};
+    QTest::newRow("stray names") << QStringList{"notes.whl",      "1.0.0.whl",
+                                                "model.zip",      "en_x-1.0.0.whl.part",
+                                                "en_x-1.0.0.whl", kPackageName}
+                                 << QStringList{"1.0.0/", ".DS_Store", "readme.txt",
+                                                ".en_core_web_sm-1.0.0.partial/"}
+                                 << QStringList{kKey}
+                                 << QStringList{"language_models/" + kPackageName};
     QTest::newRow("empty") << QStringList{} << QStringList{} << QStringList{} << QStringList{};
   }
   void catalogue() {
@@ -146,17 +161,20 @@ class TestModels : public QObject {
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("current");
     QTest::newRow("ordered, default selected")
-        << QStringList{"de_core_news_sm-1.0.0/", "en_core_web_sm-1.0.0/", "en_core_web_md-1.0.0/", "fr_dep_news_trf-1.0.0/"}
-        << QStringList{"English (en_core_web_md-1.0.0)", "English (en_core_web_sm-1.0.0)", "French (fr_dep_news_trf-1.0.0)",
-                       "German (de_core_news_sm-1.0.0)"}
+        << QStringList{"de_core_news_sm-1.0.0/", "en_core_web_sm-1.0.0/", "en_core_web_md-1.0.0/",
+                       "fr_dep_news_trf-1.0.0/"}
+        << QStringList{"English (en_core_web_md-1.0.0)", "English (en_core_web_sm-1.0.0)",
+                       "French (fr_dep_news_trf-1.0.0)", "German (de_core_news_sm-1.0.0)"}
         << "en_core_web_sm-1.0.0";
     QTest::newRow("two versions of the default: last wins")
         << QStringList{"en_core_web_sm-1.0.3/", "en_core_web_sm-1.0.10/", "en_core_web_sm-1.0.2/"}
-        << QStringList{"English (en_core_web_sm-1.0.10)", "English (en_core_web_sm-1.0.2)", "English (en_core_web_sm-1.0.3)"}
+        << QStringList{"English (en_core_web_sm-1.0.10)", "English (en_core_web_sm-1.0.2)",
+                       "English (en_core_web_sm-1.0.3)"}
         << "en_core_web_sm-1.0.3";
-    QTest::newRow("no default: first") << QStringList{"fr_core_news_sm-1.0.0/", "de_core_news_sm-1.0.0/"}
-                                       << QStringList{"French (fr_core_news_sm-1.0.0)", "German (de_core_news_sm-1.0.0)"}
-                                       << "fr_core_news_sm-1.0.0";
+    QTest::newRow("no default: first")
+        << QStringList{"fr_core_news_sm-1.0.0/", "de_core_news_sm-1.0.0/"}
+        << QStringList{"French (fr_core_news_sm-1.0.0)", "German (de_core_news_sm-1.0.0)"}
+        << "fr_core_news_sm-1.0.0";
     QTest::newRow("none") << QStringList{} << QStringList{} << "";
   }
   void languageList() {
@@ -170,7 +188,8 @@ class TestModels : public QObject {
     QCOMPARE(itemTexts(w.comboBoxLanguage), items);
     QCOMPARE(w.comboBoxLanguage->currentData().toString(), current);
     for (int i = 0; i < w.comboBoxLanguage->count(); ++i)
-      QVERIFY(w.comboBoxLanguage->itemText(i).endsWith("(" + w.comboBoxLanguage->itemData(i).toString() + ")"));
+      QVERIFY(w.comboBoxLanguage->itemText(i).endsWith(
+          "(" + w.comboBoxLanguage->itemData(i).toString() + ")"));
     w.comboBoxLanguage->addItem("stale", "stale-1.0.0");
     w.set_up_language_combobox();
     QCOMPARE(itemTexts(w.comboBoxLanguage), items);
@@ -186,14 +205,16 @@ class TestModels : public QObject {
     const auto infos = dialogs.ofKind(dialogs::Kind::Information);
     QCOMPARE(infos.size(), 1);
     QCOMPARE(infos[0].title, QString("Information"));
-    QCOMPARE(infos[0].text, QString("The model will be unzipped ready for use. This happens the first time a new model is used."));
+    QCOMPARE(infos[0].text, QString("The model will be unzipped ready for use. This happens the "
+                                    "first time a new model is used."));
     QVERIFY(QFileInfo(r.builds() + "/" + kKey + "/meta.json").isFile());
     QCOMPARE(folderListing(r.builds()), QStringList{kKey});
     QVERIFY(QFileInfo::exists(r.packages() + "/" + kPackageName));  // the package stays
-    QCOMPARE(unpackFolders(), QStringList());  // temporary folder removed
+    QCOMPARE(unpackFolders(), QStringList());                       // temporary folder removed
     const QString path = r.builds() + "/" + kKey;
     QVERIFY(w.disabled_model_components.contains(path));
-    QVERIFY(w.disabled_model_components.value(path).isEmpty());  // the tiny model has none of the six
+    QVERIFY(
+        w.disabled_model_components.value(path).isEmpty());  // the tiny model has none of the six
 
     dialogs.clear();
     const NlpPipeline first = w.load_model(kKey);
@@ -275,9 +296,10 @@ class TestModels : public QObject {
         break;
       }
       case 2:
-        members.erase(std::remove_if(members.begin(), members.end(),
-                                     [](const ZipMember& m) { return !m.name.contains(".dist-info"); }),
-                      members.end());
+        members.erase(
+            std::remove_if(members.begin(), members.end(),
+                           [](const ZipMember& m) { return !m.name.contains(".dist-info"); }),
+            members.end());
         QVERIFY(writeZip(package, members));
         break;
       case 3:
@@ -310,7 +332,8 @@ class TestModels : public QObject {
     QCOMPARE(dialogs.ofKind(dialogs::Kind::Information).size(), 1);
     const auto warnings = dialogs.ofKind(dialogs::Kind::Warning);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings[0].text.startsWith("The model could not be loaded.\n\n"), qPrintable(warnings[0].text));
+    QVERIFY2(warnings[0].text.startsWith("The model could not be loaded.\n\n"),
+             qPrintable(warnings[0].text));
     QCOMPARE(folderListing(r.builds()), QStringList());
     QVERIFY(!QFileInfo::exists(escape));
     QCOMPARE(unpackFolders(), QStringList());
@@ -327,7 +350,8 @@ class TestModels : public QObject {
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath("en_core_web_sm-1.0.0.dist-info"));
     QVERIFY(QDir(root.path()).mkpath("en_core_web_sm/en_core_web_sm-1.0.0/tagger"));
-    QCOMPARE(model_package::findModelFolder(root.path(), kKey), root.path() + "/en_core_web_sm/en_core_web_sm-1.0.0");
+    QCOMPARE(model_package::findModelFolder(root.path(), kKey),
+             root.path() + "/en_core_web_sm/en_core_web_sm-1.0.0");
     QCOMPARE(model_package::findModelFolder(root.path(), "de_core_news_sm-1.0.0"), QString());
   }
 

@@ -46,7 +46,8 @@ class TestStartup : public QObject {
   void styleSheet() {
     const QFont font;
     QCOMPARE(qApp->styleSheet(), startup::styleSheetFor(font.family(), font.pointSize()));
-    QCOMPARE(startup::styleSheetFor("Segoe UI", 9), QString(" * {font-family: 'Segoe UI';font-size: 9pt;}"));
+    QCOMPARE(startup::styleSheetFor("Segoe UI", 9),
+             QString(" * {font-family: 'Segoe UI';font-size: 9pt;}"));
   }
 
   void lucidaGrandeSubstitution_data() {
@@ -87,11 +88,13 @@ class TestStartup : public QObject {
     QVERIFY(QDir(root.path()).mkpath("build/tests/app"));
     const QString expected = QDir(root.path()).filePath("to_include");
     QCOMPARE(resources::findDevelopmentFolder(root.filePath("build"), "to_include"), expected);
-    QCOMPARE(resources::findDevelopmentFolder(root.filePath("build/tests/app"), "to_include"), expected);
+    QCOMPARE(resources::findDevelopmentFolder(root.filePath("build/tests/app"), "to_include"),
+             expected);
     QCOMPARE(resources::findDevelopmentFolder(root.filePath("build"), "other"), QString());
     QTemporaryDir installed;  // no source tree around it
     QCOMPARE(resources::findDevelopmentFolder(installed.path(), "to_include"), QString());
-    QCOMPARE(resources::installedCopyFolder("/opt/parlune/bin"), QString("/opt/parlune/share/parlune"));
+    QCOMPARE(resources::installedCopyFolder("/opt/parlune/bin"),
+             QString("/opt/parlune/share/parlune"));
   }
 
   // The installed build: app_resources in the data folder, seeded once from the installed copy.
@@ -101,7 +104,8 @@ class TestStartup : public QObject {
     writeFile(shipped + "/help.pdf", "help");
     writeFile(shipped + "/icons/orvale_crimson.png", "png");
     writeFile(shipped + "/language_models/en_core_web_sm-1.0.0-py3-none-any.whl", "whl");
-    const QString folder = resources::prepareInstalledFolder(data.filePath("Orvale/Parlune"), shipped);
+    const QString folder =
+        resources::prepareInstalledFolder(data.filePath("Orvale/Parlune"), shipped);
     QCOMPARE(folder, data.filePath("Orvale/Parlune/app_resources"));
     QVERIFY(QFileInfo(folder + "/icons/orvale_crimson.png").isFile());
     QVERIFY(QFileInfo(folder + "/language_models/en_core_web_sm-1.0.0-py3-none-any.whl").isFile());
@@ -112,9 +116,11 @@ class TestStartup : public QObject {
     QCOMPARE(resources::prepareInstalledFolder(data.filePath("Orvale/Parlune"), shipped), folder);
     QVERIFY(!QFileInfo::exists(folder + "/language_models/en_core_web_sm-1.0.0-py3-none-any.whl"));
 
-    // Without an installed copy the folder is still made, empty; the window creates its model folders.
+    // Without an installed copy the folder is still made, empty; the window creates its model
+    // folders.
     QTemporaryDir bare;
-    const QString empty = resources::prepareInstalledFolder(bare.path(), prefix.filePath("missing"));
+    const QString empty =
+        resources::prepareInstalledFolder(bare.path(), prefix.filePath("missing"));
     QVERIFY(QFileInfo(empty).isDir());
   }
 };
@@ -126,7 +132,8 @@ int main(int argc, char** argv) {
                                    appconfig::kApplicationName,  appconfig::kVersion,
                                    appconfig::kReleaseDate,      appconfig::kReleaseYear,
                                    appconfig::kDescription};
-  SetupResult setup = setupMain(argc, argv, [] { return new MainWindow; }, constants);
+  SetupResult setup = setupMain(
+      argc, argv, [] { return new MainWindow; }, constants);
   setup.window->setWindowTitle(startup::windowTitle());
   TestStartup test(setup.window.get());
   QTEST_SET_MAIN_SOURCE_PATH

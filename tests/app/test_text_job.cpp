@@ -36,10 +36,14 @@ QString fieldOf(const parlune::Token& token, const QString& key) {
 // Records the names of the job signals in the order of emission.
 QStringList signalOrder(JobWorker& worker) {
   auto* order = new QStringList;
-  QObject::connect(&worker, &JobWorker::signalProgress, [order](int v) { *order << QString("progress %1").arg(v); });
-  QObject::connect(&worker, &JobWorker::signalResult, [order](const QString&) { *order << "result"; });
-  QObject::connect(&worker, &JobWorker::signalTime, [order](const QString& label, double) { *order << label; });
-  QObject::connect(&worker, &JobWorker::signalWarning, [order](const QString&) { *order << "warning"; });
+  QObject::connect(&worker, &JobWorker::signalProgress,
+                   [order](int v) { *order << QString("progress %1").arg(v); });
+  QObject::connect(&worker, &JobWorker::signalResult,
+                   [order](const QString&) { *order << "result"; });
+  QObject::connect(&worker, &JobWorker::signalTime,
+                   [order](const QString& label, double) { *order << label; });
+  QObject::connect(&worker, &JobWorker::signalWarning,
+                   [order](const QString&) { *order << "warning"; });
   QObject::connect(&worker, &JobWorker::signalFinished, [order] { *order << "finished"; });
   worker.start();
   QStringList out = *order;
@@ -66,9 +70,18 @@ class TestTextJob : public QObject {
 
  private slots:
   void displayOptionsTable() {
-    const QStringList names = {"word", "pos", "pos_tag", "lemma", "word+pos_tag", "word+pos",
-                               "word+lemma", "word+pos+lemma", "word+pos_tag+lemma", "word+lemma+pos",
-                               "word+lemma+pos_tag", "word+tag+pos+lemma"};
+    const QStringList names = {"word",
+                               "pos",
+                               "pos_tag",
+                               "lemma",
+                               "word+pos_tag",
+                               "word+pos",
+                               "word+lemma",
+                               "word+pos+lemma",
+                               "word+pos_tag+lemma",
+                               "word+lemma+pos",
+                               "word+lemma+pos_tag",
+                               "word+tag+pos+lemma"};
     QStringList actual;
     for (const DisplayOption& option : displayOptions()) actual << option.name;
     QCOMPARE(actual, names);
@@ -136,11 +149,12 @@ class TestTextJob : public QObject {
     QTest::addColumn<bool>("replace");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("empty text: one empty row") << "" << false << QStringList{""};
-    QTest::newRow("three breaks count as one") << "ab cd\n\n\nef" << false << QStringList{"ab cd", "ef"};
+    QTest::newRow("three breaks count as one")
+        << "ab cd\n\n\nef" << false << QStringList{"ab cd", "ef"};
     QTest::newRow("leading breaks: one empty row") << "\n\nab" << false << QStringList{"", "ab"};
     QTest::newRow("trailing break: one empty row") << "ab\n" << false << QStringList{"ab", ""};
-    QTest::newRow("CR, LF, CR LF, CR LF LF") << "ab\rcd\nef\r\ngh\r\n\nij" << false
-                                             << QStringList{"ab", "cd", "ef", "gh", "ij"};
+    QTest::newRow("CR, LF, CR LF, CR LF LF")
+        << "ab\rcd\nef\r\ngh\r\n\nij" << false << QStringList{"ab", "cd", "ef", "gh", "ij"};
     QTest::newRow("only breaks: two empty rows") << "\r\n\n\r" << false << QStringList{"", ""};
     QTest::newRow("replace: one line") << "ab\ncd\r\n\nef" << true << QStringList{"ab cd ef"};
     QTest::newRow("replace: blank before break") << "ab \ncd" << true << QStringList{"ab  cd"};
@@ -171,7 +185,8 @@ class TestTextJob : public QObject {
     SingleTextProcessor job(params("ab"));
     QSignalSpy results(&job, &JobWorker::signalResult);
     QSignalSpy times(&job, &JobWorker::signalTime);
-    QCOMPARE(signalOrder(job), QStringList({"progress -1", "result", "progress 100", "Time taken", "finished"}));
+    QCOMPARE(signalOrder(job),
+             QStringList({"progress -1", "result", "progress 100", "Time taken", "finished"}));
     QCOMPARE(results.first().first().toString(), QString("ab"));
     QVERIFY(times.first().at(1).toDouble() >= 0.0);
   }

@@ -27,7 +27,8 @@ struct Fixture {
 // Many rows, so that a stop request finds rows left to skip.
 QString manyRows(int rows) {
   QStringList lines;
-  for (int i = 0; i < rows; ++i) lines << QStringLiteral("The cat sat on the mat number %1.").arg(i);
+  for (int i = 0; i < rows; ++i)
+    lines << QStringLiteral("The cat sat on the mat number %1.").arg(i);
   return lines.join('\n');
 }
 
@@ -61,7 +62,8 @@ class TestTextMode : public QObject {
     QVERIFY(w.jobThread() != nullptr);
     QVERIFY(!w.pushButtonStart->isEnabled());
     QVERIFY(w.pushButtonStop->isEnabled());
-    QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    QVERIFY(QApplication::overrideCursor() &&
+            QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     w.plainTextEditUserText->setPlainText("edited while the job runs");
 
     QTRY_VERIFY(w.pushButtonStart->isEnabled());

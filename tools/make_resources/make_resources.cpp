@@ -3,8 +3,8 @@
 //
 // Usage: make_resources <docs folder> <resource folder>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
             writeIcon(out.filePath(QStringLiteral("icons/orvale_crimson.png")));
   for (const char* name : {"help", "license", "version_history"})
     ok = writePdf(docs.filePath(QString::fromLatin1(name) + QStringLiteral(".md")),
-                  out.filePath(QString::fromLatin1(name) + QStringLiteral(".pdf"))) && ok;
+                  out.filePath(QString::fromLatin1(name) + QStringLiteral(".pdf"))) &&
+         ok;
   if (!ok) std::fprintf(stderr, "make_resources: could not write every file\n");
   return ok ? 0 : 1;
 }

@@ -19,7 +19,8 @@ class TestResources {
   QString builds() const { return root() + QStringLiteral("/language_model_builds"); }
 
   // Copies the tiny fixture package in as <key>-py3-none-any.whl (key en_core_web_sm-1.0.0).
-  QString addTinyPackage(const QString& fileName = QStringLiteral("en_core_web_sm-1.0.0-py3-none-any.whl"));
+  QString addTinyPackage(
+      const QString& fileName = QStringLiteral("en_core_web_sm-1.0.0-py3-none-any.whl"));
   // Copies the tiny fixture model folder in as builds()/<folderName>.
   QString addTinyModelFolder(const QString& folderName = QStringLiteral("en_core_web_sm-1.0.0"));
 
