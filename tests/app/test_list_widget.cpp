@@ -54,6 +54,16 @@ class TestListWidget : public QObject {
   Q_OBJECT
 
  private slots:
+  void constructorSettings() {
+    ListWidgetDragDrop list(nullptr, {".pdf"});
+    QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(list.acceptDrops());
+    QCOMPARE(list.dragDropMode(), QAbstractItemView::InternalMove);
+    QCOMPARE(list.contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(list.validExtensions(), QStringList({".PDF", ".pdf"}));
+    QCOMPARE(list.getFileCount(), 0);
+  }
+
   void validExtensionsAddUpperCaseAndSort() {
     ListWidgetDragDrop list;
     QCOMPARE(list.validExtensions(), QStringList({".TXT", ".txt"}));
