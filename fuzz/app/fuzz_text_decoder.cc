@@ -1,0 +1,26 @@
+// Fuzzes the strict UTF-8 decoder against Qt's decoder: input is valid exactly when Qt decodes
+// it without replacement, the decoded text is Qt's, and the reported offset is the first bad byte.
+#include <cstddef>
+#include <cstdint>
+
+#include "documents/Utf8Decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+  const QString qt = QString::fromUtf8(bytes.constData(), bytes.size());
+  const bool qtValid = qt.toUtf8() == bytes;
+
+  QString text;
+  Utf8Error error;
+  const bool valid = decodeUtf8Strict(bytes, text, error);
+  if (valid != qtValid) __builtin_trap();
+  if (valid) {
+    if (text != qt) __builtin_trap();
+    return 0;
+  }
+  if (!text.isEmpty() || error.offset >= size || error.byte != data[error.offset]) __builtin_trap();
+  // Everything before the offset is valid, and the describing text names it.
+  if (!validateUtf8(bytes.constData(), error.offset, nullptr)) __builtin_trap();
+  if (!error.describe().contains(QString::number(error.offset))) __builtin_trap();
+  return 0;
+}
