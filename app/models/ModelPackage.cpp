@@ -59,6 +59,8 @@ QString extractArchive(const QString& archivePath, const QString& destDir, qint6
   }
   const QDir dest(destDir);
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count > kMaxMembers)
+    return QStringLiteral("The archive holds more than %1 members.").arg(kMaxMembers);
   qint64 written = 0;
   std::vector<char> buffer(1 << 16);
   for (zip_int64_t i = 0; i < count; ++i) {

@@ -8,10 +8,13 @@ namespace model_package {
 
 // Upper bound of the bytes an archive may unpack to; a larger archive is refused.
 inline constexpr qint64 kMaxUnpackedBytes = qint64(4) << 30;
+// Upper bound of the members an archive may hold.
+inline constexpr qint64 kMaxMembers = 100000;
 
 // Extracts every member of the ZIP archive `archivePath` below the existing folder `destDir`,
 // keeping relative paths. Members with absolute paths, "..", backslashes, links or other
-// special types are refused, as is an archive that would unpack to more than `maxBytes`.
+// special types are refused, as is an archive that would unpack to more than `maxBytes`
+// or holds more than kMaxMembers members.
 // Returns an empty string on success, else what went wrong (the folder may then hold part
 // of the archive).
 QString extractArchive(const QString& archivePath, const QString& destDir,
