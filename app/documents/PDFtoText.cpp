@@ -23,6 +23,16 @@ QString fromUstring(const poppler::ustring& text) {
   return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
 }
 
+// The Latin ligature characters that PDF fonts often carry (U+FB00 to U+FB06) as the letters
+// they stand for, so that "ﬁles" is tagged as "files".
+void expandLigatures(QString& text) {
+  static const char* const letters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+  for (int i = text.size() - 1; i >= 0; --i) {
+    const ushort c = text[i].unicode();
+    if (c >= 0xFB00 && c <= 0xFB06) text.replace(i, 1, QLatin1String(letters[c - 0xFB00]));
+  }
+}
+
 }  // namespace
 
 QString convert_pdf_to_txt(const QString& path) {
@@ -50,8 +60,11 @@ QString convert_pdf_to_txt(const QString& path) {
       throw DocumentError(
           QStringLiteral("page %1 of the PDF document \"%2\" cannot be read").arg(i + 1).arg(path));
     QString pageText = fromUstring(page->text(poppler::rectf(), poppler::page::physical_layout));
-    if (i > 0 && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+    // Pages follow each other on new lines, without the form feed poppler ends a page with.
+    if (pageText.endsWith(QLatin1Char('\f'))) pageText.chop(1);
+    if (i > 0 && !text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
     text += pageText;
   }
+  expandLigatures(text);
   return text;
 }

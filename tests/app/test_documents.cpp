@@ -232,13 +232,11 @@ void TestDocuments::fakeDocuments() {
   QCOMPARE(result.content, QString());
 }
 
+// Pages in order on lines of their own, no form feeds, the "fi" ligature written as letters.
 void TestDocuments::pdfPagesInOrder() {
   const DocumentContent result = get_content(kFixtures + "two_pages.pdf");
   QCOMPARE(result.error, QString());
-  QStringList lines;
-  for (const QString& line : result.content.split('\n'))
-    if (!line.trimmed().isEmpty()) lines << line.trimmed();
-  QCOMPARE(lines, QStringList({"Hello PDF world", "Second line", "Page two"}));
+  QCOMPARE(result.content, QString("Hello PDF world\nSecond line\nPage two file\n"));
 }
 
 void TestDocuments::pdfRefused_data() {
