@@ -84,7 +84,7 @@ bool MultiTextProcessor::writeLine(QSaveFile& file, const QString& line, QString
 }
 
 MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(const SingleTextProcessor& formatter,
-                                                            const QString& content,
+                                                            QString content,
                                                             const QString& outputPath,
                                                             QString& problem) {
   QSaveFile file(outputPath);
@@ -94,9 +94,8 @@ MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(const SingleTextProc
   }
   try {
     if (Params.replace_line_endings) {
-      QString oneLine = content;
-      oneLine.replace(lineBreakRuns(), QStringLiteral(" "));
-      if (!writeLine(file, formatter.process_text_line(oneLine), problem)) return Outcome::Failed;
+      content.replace(lineBreakRuns(), QStringLiteral(" "));
+      if (!writeLine(file, formatter.process_text_line(content), problem)) return Outcome::Failed;
     } else {
       // Every single CR and every single LF ends a line of its own.
       int from = 0;
@@ -155,7 +154,7 @@ void MultiTextProcessor::start() {
       readErrors << input + QLatin1Char('\n') + document.error;
       continue;
     }
-    const Outcome outcome = writeTagged(*formatter, document.content, output, problem);
+    const Outcome outcome = writeTagged(*formatter, std::move(document.content), output, problem);
     if (outcome == Outcome::Stopped) {
       stopped = true;
       break;

@@ -41,7 +41,7 @@ class MultiTextProcessor : public JobWorker {
   enum class Outcome { Written, Failed, Stopped };
   // Tags `content` into `outputPath`, through a temporary file that replaces the output file
   // only when complete. On failure fills `problem`.
-  Outcome writeTagged(const SingleTextProcessor& formatter, const QString& content,
+  Outcome writeTagged(const SingleTextProcessor& formatter, QString content,
                       const QString& outputPath, QString& problem);
   bool writeLine(QSaveFile& file, const QString& line, QString& problem);
 };
