@@ -1,0 +1,33 @@
+// Fuzzes the CoNLL-U reader and the CoNLL-U tagging path: any input ends in a clean Error
+// or in sentences that are written back and tagged with gold tokens.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "conllu.h"
+#include "evaluation.h"
+#include "fuzz_support.h"
+#include "parlune/nlp.h"
+#include "tag_io.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const auto nlp = parlune::Pipeline::load(parlune::fuzz::tiny_model());
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  try {
+    std::istringstream in(text);
+    parlune::detail::ConlluReader reader(in, "fuzz.conllu");
+    parlune::detail::ConlluSentence sentence;
+    std::vector<parlune::detail::ConlluSentence> all;
+    std::ostringstream out;
+    while (reader.next(sentence)) {
+      parlune::detail::write_conllu(out, sentence);
+      all.push_back(sentence);
+    }
+    parlune::detail::gold_tokens(all);
+    std::istringstream again(text);
+    std::ostringstream tagged;
+    parlune::detail::tag_conllu(*nlp, again, "fuzz.conllu", tagged);
+  } catch (const parlune::Error&) {
+  }
+  return 0;
+}

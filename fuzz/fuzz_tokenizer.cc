@@ -1,0 +1,29 @@
+// Fuzzes the tokenizer and the whole pipeline on raw text: valid UTF-8 must come back
+// unchanged from the tokens and their single blanks; invalid UTF-8 must give an Error.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_support.h"
+#include "parlune/nlp.h"
+#include "utf8.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const auto nlp = parlune::Pipeline::load(parlune::fuzz::tiny_model());
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const bool valid = !parlune::detail::find_invalid_utf8(text);
+  try {
+    const auto tokens = (*nlp)(text);
+    if (!valid) std::abort();
+    std::string rebuilt;
+    for (const auto& t : tokens) {
+      if (t.text.empty()) std::abort();
+      rebuilt += t.text;
+      if (t.space_after) rebuilt += ' ';
+    }
+    if (rebuilt != text) std::abort();
+  } catch (const parlune::Error&) {
+    if (valid) std::abort();
+  }
+  return 0;
+}
