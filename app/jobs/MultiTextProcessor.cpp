@@ -76,8 +76,11 @@ std::unique_ptr<SingleTextProcessor> MultiTextProcessor::makeFormatter() const {
       Params.nlp, Params.display_order, Params.display_format, Params.replace_line_endings, {}});
 }
 
-bool MultiTextProcessor::writeLine(QSaveFile& file, const QString& line, QString& problem) {
-  const QByteArray bytes = (line + lineSeparator()).toUtf8();
+bool MultiTextProcessor::writeLine(QSaveFile& file, QString line, QString& problem) {
+  // Vertical layout: the token lines end with the platform's separator too.
+  if (lineSeparator() != QLatin1String("\n")) line.replace(QLatin1Char('\n'), lineSeparator());
+  line += lineSeparator();
+  const QByteArray bytes = line.toUtf8();
   if (file.write(bytes) == bytes.size()) return true;
   problem = file.errorString();
   return false;

@@ -43,5 +43,5 @@ class MultiTextProcessor : public JobWorker {
   // only when complete. On failure fills `problem`.
   Outcome writeTagged(const SingleTextProcessor& formatter, QString content,
                       const QString& outputPath, QString& problem);
-  bool writeLine(QSaveFile& file, const QString& line, QString& problem);
+  bool writeLine(QSaveFile& file, QString line, QString& problem);
 };
