@@ -71,15 +71,18 @@ int main(int argc, char** argv) {
     const std::string model = argv[1];
     const size_t target = argc == 4 ? std::stoul(argv[3]) : 1000000;
 
-    std::vector<double> loads;
+    std::vector<double> walls, cpus;
     for (int i = 0; i < 7; ++i) {
       const auto start = Clock::now();
+      const double cpu_start = cpu_seconds();
       auto nlp = parlune::Pipeline::load(model);
-      loads.push_back(wall_since(start));
+      cpus.push_back(cpu_seconds() - cpu_start);
+      walls.push_back(wall_since(start));
     }
-    std::sort(loads.begin(), loads.end());
-    std::printf("model load (median of 7): %.4f s (min %.4f, max %.4f)\n", loads[3], loads[0],
-                loads[6]);
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    std::printf("model load (median of 7): %.4f s wall (min %.4f), %.4f s CPU\n", walls[3],
+                walls[0], cpus[3]);
 
     const auto nlp = parlune::Pipeline::load(model);
     const auto tokenizer = parlune::detail::Tokenizer::load(model + "/tokenizer.bin");

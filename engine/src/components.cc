@@ -6,6 +6,10 @@
 #include "lemmatizer.h"
 #include "parlune/nlp.h"
 #include "tagger.h"
+#if __has_include("morphologizer.h")
+#include "morphologizer.h"
+#define PARLUNE_HAS_MORPHOLOGIZER 1
+#endif
 
 namespace parlune::detail {
 namespace {
@@ -39,6 +43,9 @@ const Entry kComponents[] = {
     entry<Tagger>(),
     entry<AttributeRuler>(),
     entry<Lemmatizer>(),
+#ifdef PARLUNE_HAS_MORPHOLOGIZER
+    entry<Morphologizer>(),
+#endif
 };
 
 const Entry* find(std::string_view name) {

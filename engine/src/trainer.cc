@@ -98,8 +98,12 @@ std::string describe(const ModelMeta& m, const std::string& treebank) {
 
 }  // namespace
 
-std::vector<std::string> default_pipeline(const std::string&) {
-  return {"tagger", "attribute_ruler", "lemmatizer"};
+std::vector<std::string> default_pipeline(const std::string& lang) {
+  // English predicts fine-grained tags and maps them to UPOS; languages with rich
+  // morphology predict UPOS and features with the morphologizer.
+  if (lang == "en" || !is_known_component("morphologizer"))
+    return {"tagger", "attribute_ruler", "lemmatizer"};
+  return {"tagger", "morphologizer", "lemmatizer"};
 }
 
 void train_model(const TrainOptions& o, std::ostream& log) {
