@@ -119,6 +119,12 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   std::error_code ec;
   fs::create_directories(o.out_dir, ec);
   if (ec) throw Error("Could not create the model folder " + o.out_dir + ": " + ec.message() + ".");
+  // Retraining into a model folder: drop the old model's files, so none outlives it.
+  for (const auto& entry : fs::directory_iterator(o.out_dir)) {
+    const fs::path& p = entry.path();
+    if (entry.is_regular_file() && (p.extension() == ".bin" || p.filename() == "meta.json"))
+      fs::remove(p, ec);
+  }
 
   Tokenizer::train(train, log).save((fs::path(o.out_dir) / Tokenizer::kFile).string());
 

@@ -65,8 +65,10 @@ TEST(Training, IsDeterministic) {
   EXPECT_EQ(files_in(dir / "b"), names);
   for (const auto& name : names)
     EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;
-  // Training again into the same folder gives the same files too.
+  // Training again into the same folder gives the same files too, and no stale ones.
+  parlune::test::write_file(dir / "a/parser.bin", "old");
   parlune::detail::train_model(tiny_options(dir / "a"), log);
+  EXPECT_EQ(files_in(dir / "a"), names);
   for (const auto& name : names)
     EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;
 }
