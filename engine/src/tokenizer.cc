@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kKind = "TOKN";
 constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxAffixSymbolBytes = 8;  // longest punctuation run matched as prefix/suffix
+constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
 
 char32_t code_point_at(std::string_view s, size_t i, size_t& len) {
   size_t j = i;
@@ -227,11 +228,15 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   special_cases_.insert(rules_.special_cases.begin(), rules_.special_cases.end());
   for (const auto& s : rules_.symbol_tokens)
     longest_symbol_token_ = std::max(longest_symbol_token_, s.size());
+  for (const auto& s : rules_.hyphen_prefixes)
+    longest_hyphen_prefix_ = std::max(longest_hyphen_prefix_, s.size());
+  for (const auto& [chunk, pieces] : rules_.special_cases)
+    longest_special_case_ = std::max(longest_special_case_, chunk.size());
   longest_symbol_token_ = std::min(longest_symbol_token_, kMaxAffixSymbolBytes);
 }
 
 const std::vector<uint32_t>* Tokenizer::special_case(std::string_view s, Scratch& scratch) const {
-  if (special_cases_.empty()) return nullptr;
+  if (s.size() > longest_special_case_) return nullptr;
   ascii_lower(s, scratch.lower);
   auto it = special_cases_.find(scratch.lower);
   return it == special_cases_.end() ? nullptr : &it->second;
@@ -255,7 +260,7 @@ bool Tokenizer::is_url(std::string_view s, std::string_view lower) const {
 }
 
 bool Tokenizer::is_whole_token(std::string_view s, Scratch& scratch) const {
-  if (s.size() < 2) return false;
+  if (s.size() < 2 || s.size() > kMaxWholeTokenBytes) return false;
   ascii_lower(s, scratch.lower);
   const std::string& lower = scratch.lower;
   if (abbreviations_.count(lower) || symbol_tokens_.count(std::string(s))) return true;
@@ -307,8 +312,8 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
   return s.size() - start;
 }
 
-void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span>& out,
-                              Scratch& scratch, bool use_special_cases) const {
+size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span>& out,
+                                Scratch& scratch, bool use_special_cases) const {
   std::string_view s = text.substr(span.begin, span.end - span.begin);
   const size_t n = s.size();
   size_t i = 0;
@@ -327,8 +332,11 @@ void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span
         sep = run;
       } else if (inner && is_alnum_class(class_before(s, i)) &&
                  is_alnum_class(class_at(s, i + 1))) {
-        ascii_lower(s.substr(0, i), scratch.lower);
-        if (!hyphen_prefixes_.count(scratch.lower)) sep = 1;
+        sep = 1;
+        if (i <= longest_hyphen_prefix_) {
+          ascii_lower(s.substr(0, i), scratch.lower);
+          if (hyphen_prefixes_.count(scratch.lower)) sep = 0;
+        }
       }
     } else if (c == 0x2013 || c == 0x2014 || c == 0x2026) {  // en dash, em dash, ellipsis
       sep = len;
@@ -362,13 +370,12 @@ void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span
       // "375mm" -> "375" "mm", but "10th" and "1990s" stay whole.
       size_t end = i + 1;
       while (end < n && is_ascii_letter(s[end])) ++end;
-      bool digits_only = true;
-      for (size_t k = 0; k <= i; ++k) digits_only = digits_only && is_ascii_digit(s[k]);
-      ascii_lower(s.substr(i + 1, end - i - 1), scratch.lower);
-      if (digits_only && end == n && unit_suffixes_.count(scratch.lower)) {
+      bool digits_only = end == n;
+      for (size_t k = 0; k <= i && digits_only; ++k) digits_only = is_ascii_digit(s[k]);
+      if (digits_only) ascii_lower(s.substr(i + 1, end - i - 1), scratch.lower);
+      if (digits_only && unit_suffixes_.count(scratch.lower)) {
         flush_piece(i + 1);
-        split_chunk(text, {span.begin + i + 1, span.end}, out, scratch, use_special_cases);
-        return;
+        return span.begin + i + 1;
       }
     }
     if (sep == 0) {
@@ -377,14 +384,13 @@ void Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span
     }
     if (i == 0 && sep == n) break;  // nothing to split
     // Split at the first separator; the rest is a chunk of its own (it may be an e-mail
-    // address or a URL as a whole).
+    // address or a URL as a whole), left to the caller so that long chunks need no recursion.
     flush_piece(i);
     out.push_back({span.begin + i, span.begin + i + sep});
-    if (i + sep < n)
-      split_chunk(text, {span.begin + i + sep, span.end}, out, scratch, use_special_cases);
-    return;
+    return span.begin + i + sep;
   }
   out.push_back(span);
+  return span.end;
 }
 
 void Tokenizer::split_chunk(std::string_view text, Span chunk, std::vector<Span>& out,
@@ -417,8 +423,7 @@ void Tokenizer::split_chunk(std::string_view text, Span chunk, std::vector<Span>
       e -= n;
       continue;
     }
-    split_infixes(text, {b, e}, out, scratch, use_special_cases);
-    break;
+    b = split_infixes(text, {b, e}, out, scratch, use_special_cases);
   }
   while (scratch.suffixes.size() > base) {
     out.push_back(scratch.suffixes.back());

@@ -75,17 +75,17 @@ class Tokenizer {
   bool is_whole_token(std::string_view s, Scratch& scratch) const;
   size_t prefix_length(std::string_view s) const;
   size_t suffix_length(std::string_view s) const;
-  void split_infixes(std::string_view text, Span span, std::vector<Span>& out, Scratch& scratch,
-                     bool use_special_cases) const;
+  // Emits the tokens of `span` up to and including its first infix; returns where the rest
+  // (still to be split) begins, `span.end` when nothing is left.
+  size_t split_infixes(std::string_view text, Span span, std::vector<Span>& out, Scratch& scratch,
+                       bool use_special_cases) const;
   bool is_url(std::string_view s, std::string_view lower) const;
   void chunk_spans(std::string_view text, std::vector<Span>& out, bool use_special_cases) const;
 
   TokenizerRules rules_;
   std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_, domains_;
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
-  size_t longest_symbol_token_ = 0;
-
-  friend class TokenizerTrainer;
+  size_t longest_symbol_token_ = 0, longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
 };
 
 }  // namespace parlune::detail

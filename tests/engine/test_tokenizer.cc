@@ -111,6 +111,26 @@ TEST(Tokenizer, SpaceAfterMarksOnlyTheSingleBlank) {
   EXPECT_FALSE(doc.tokens[5].space_after);
 }
 
+TEST(Tokenizer, LongChunksNeitherOverflowNorLoseText) {
+  struct Long {
+    const char* name;
+    std::string unit;
+    size_t tokens_per_unit;
+  } cases[] = {
+      {"hyphens", "a-", 2}, {"commas", "b,", 2}, {"brackets", "(", 1}, {"slashes", "ab/", 2},
+  };
+  for (const Long& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += c.unit;
+    text += "z";
+    Doc doc;
+    tiny_tokenizer().tokenize(text, doc);
+    EXPECT_EQ(rebuild(doc), text);
+    EXPECT_EQ(doc.tokens.size(), 50000 * c.tokens_per_unit + 1);
+  }
+}
+
 TEST(Tokenizer, LearnsSpecialCasesFromTheTreebank) {
   const auto& rules = tiny_tokenizer().rules();
   EXPECT_EQ(rules.special_cases.count("gonna"), 1u);
