@@ -4,9 +4,12 @@
 //   bench_tagger TRAIN.conllu DEV.conllu [OUT_DIR]
 //   bench_tagger --model DIR DEV.conllu      (measure a trained model only)
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <string>
 
 #include "attribute_ruler.h"
 #include "conllu.h"
@@ -36,6 +39,16 @@ std::vector<Doc> gold_docs(const std::vector<ConlluSentence>& sentences) {
   return docs;
 }
 
+// Peak resident memory of this process (VmHWM), in kB.
+long peak_rss_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,10 +74,13 @@ int main(int argc, char** argv) {
     }
 
     start = std::chrono::steady_clock::now();
+    double cpu = cpu_seconds();
     auto tagger = Tagger::load(out_dir + "/" + Tagger::kFile);
+    double tagger_cpu = cpu_seconds() - cpu;
     auto ruler = AttributeRuler::load(out_dir + "/" + AttributeRuler::kFile);
     auto lemmatizer = Lemmatizer::load(out_dir + "/" + Lemmatizer::kFile);
-    std::cout << "load time " << seconds_since(start) << " s\n";
+    std::cout << "load time " << seconds_since(start) << " s wall, " << cpu_seconds() - cpu
+              << " s CPU (tagger " << tagger_cpu << " s)\n";
 
     std::vector<Doc> docs = gold_docs(dev);
     size_t tokens = 0;
@@ -81,6 +97,9 @@ int main(int argc, char** argv) {
     double secs = cpu_seconds() - cpu_start;
     std::cout << "tag+pos+lemma: " << kRounds * tokens / secs << " tokens/s (CPU time)\n";
 
+    // PREDICTIONS=file writes form, gold and predicted POS, tag and lemma per word.
+    const char* dump_path = std::getenv("PREDICTIONS");
+    std::ofstream dump(dump_path ? dump_path : "/dev/null");
     size_t n = 0, pos_ok = 0, tag_ok = 0, lemma_ok = 0;
     for (size_t i = 0; i < dev.size(); ++i) {
       size_t k = 0;
@@ -91,8 +110,14 @@ int main(int argc, char** argv) {
         pos_ok += t.pos == line.cols[UPOS];
         tag_ok += t.tag == line.cols[XPOS];
         lemma_ok += t.lemma == line.cols[LEMMA];
+        if (dump_path) {
+          dump << line.cols[FORM] << '\t' << line.cols[UPOS] << '\t' << t.pos << '\t'
+               << line.cols[XPOS] << '\t' << t.tag << '\t' << line.cols[LEMMA] << '\t' << t.lemma
+               << '\n';
+        }
       }
     }
+    std::cout << "peak memory " << peak_rss_kb() / 1024 << " MB\n";
     std::cout << "dev UPOS " << 100.0 * pos_ok / n << " XPOS " << 100.0 * tag_ok / n << " LEMMA "
               << 100.0 * lemma_ok / n << " (" << n << " words)\n";
   } catch (const std::exception& e) {

@@ -88,12 +88,16 @@ void BinaryWriter::save(const std::string& path, std::string_view kind, uint32_t
 
 BinaryReader::BinaryReader(const std::string& path, std::string_view kind, uint32_t max_version)
     : name_(path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) throw Error("The model file " + path + " is missing or cannot be read.");
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) throw Error("The model file " + path + " cannot be read.");
-  data_ = std::move(ss).str();
+  // Read in one piece (model files are megabytes; growing a stream buffer copies them).
+  std::streamoff size = f.tellg();
+  if (size < 0) throw Error("The model file " + path + " cannot be read.");
+  data_.resize(static_cast<size_t>(size));
+  f.seekg(0);
+  if (size > 0 && !f.read(data_.data(), size)) {
+    throw Error("The model file " + path + " cannot be read.");
+  }
   check(kind, max_version, true);
 }
 

@@ -6,12 +6,15 @@ namespace parlune::detail {
 
 void KeyTable::build(std::vector<std::pair<uint64_t, uint32_t>> pairs) {
   std::sort(pairs.begin(), pairs.end());
-  pairs_ = std::move(pairs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+              pairs.end());
+  size_ = pairs.size();
   size_t size = 16;
-  while (size < pairs_.size() * 2) size *= 2;
+  while (size * 7 < size_ * 10) size *= 2;  // load factor at most 0.7
   slots_.assign(size, {0, 0});
   size_t mask = size - 1;
-  for (const auto& p : pairs_) {
+  for (const auto& p : pairs) {
     size_t s = p.first & mask;
     while (slots_[s].first != 0) s = (s + 1) & mask;
     slots_[s] = p;
@@ -19,8 +22,13 @@ void KeyTable::build(std::vector<std::pair<uint64_t, uint32_t>> pairs) {
 }
 
 void KeyTable::write(BinaryWriter& out) const {
-  out.u64(pairs_.size());
-  for (const auto& p : pairs_) {
+  std::vector<std::pair<uint64_t, uint32_t>> pairs;
+  for (const auto& slot : slots_) {
+    if (slot.first != 0) pairs.push_back(slot);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  out.u64(pairs.size());
+  for (const auto& p : pairs) {
     out.u64(p.first);
     out.u32(p.second);
   }

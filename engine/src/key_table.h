@@ -14,7 +14,7 @@ class KeyTable {
   static constexpr uint32_t kMissing = 0xffffffffu;
 
   KeyTable() { build({}); }
-  // `pairs`: keys must be non-zero and unique.
+  // `pairs`: keys must be non-zero; of equal keys the one with the lowest value is kept.
   explicit KeyTable(const std::vector<std::pair<uint64_t, uint32_t>>& pairs) { build(pairs); }
 
   uint32_t find(uint64_t key) const {
@@ -24,7 +24,7 @@ class KeyTable {
       if (slots_[s].first == 0) return kMissing;
     }
   }
-  size_t size() const { return pairs_.size(); }
+  size_t size() const { return size_; }
 
   void write(BinaryWriter& out) const;
   // Every value must be below `value_limit`; keys must be sorted, unique and non-zero.
@@ -33,7 +33,7 @@ class KeyTable {
  private:
   void build(std::vector<std::pair<uint64_t, uint32_t>> pairs);
 
-  std::vector<std::pair<uint64_t, uint32_t>> pairs_;  // sorted by key
+  size_t size_ = 0;
   std::vector<std::pair<uint64_t, uint32_t>> slots_;  // power-of-two size, key 0 = empty
 };
 

@@ -54,7 +54,7 @@ void Lemmatizer::lemmatize(std::string_view form, uint64_t tag, std::string& low
                            std::string& out) const {
   lower_utf8(form, lower);
   uint32_t script = exact_.find(word_key(form, tag, 1));
-  if (script == KeyTable::kMissing) script = lower_.find(word_key(lower, tag, 2));
+  if (script == KeyTable::kMissing && lower != form) script = exact_.find(word_key(lower, tag, 1));
   if (script == KeyTable::kMissing) {
     size_t chars = std::min(char_count(lower), kMaxSuffix);
     for (size_t k = chars + 1; k-- > 0 && script == KeyTable::kMissing;) {
@@ -92,7 +92,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
 
   // Token counts of (form, tag key) -> lemma script, for exact and lower-cased forms; and
   // word types per (tag key, suffix) -> script for unseen words.
-  std::map<uint64_t, std::map<uint32_t, uint32_t>> exact, lower_counts;
+  std::map<uint64_t, std::map<uint32_t, uint32_t>> exact;
   std::map<std::pair<std::string, uint64_t>, std::map<uint32_t, uint32_t>> types;
   for (const auto& s : train) {
     for (const auto& line : s.lines) {
@@ -107,7 +107,6 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
                                tag_key("", "")};
       for (uint64_t key : keys) {
         exact[word_key(form, key, 1)][id]++;
-        lower_counts[word_key(lower, key, 2)][id]++;
         types[{lower, key}][id]++;
       }
     }
@@ -118,7 +117,6 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
     return KeyTable(pairs);
   };
   lem->exact_ = to_table(exact);
-  lem->lower_ = to_table(lower_counts);
 
   // Suffix classifier: each word type votes for its most frequent script under every
   // suffix that covers the characters the script strips.
@@ -176,7 +174,6 @@ void Lemmatizer::save(const std::string& path) const {
     out.str(s.append);
   }
   exact_.write(out);
-  lower_.write(out);
   suffix_.write(out);
   out.save(path, kKind, kVersion);
 }
@@ -206,7 +203,6 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   }
   uint32_t limit = static_cast<uint32_t>(n);
   lem->exact_ = KeyTable::read(in, limit);
-  lem->lower_ = KeyTable::read(in, limit);
   lem->suffix_ = KeyTable::read(in, limit);
   in.expect_end();
   return lem;

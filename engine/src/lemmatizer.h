@@ -39,12 +39,10 @@ class Lemmatizer final : public Component {
   Lemmatizer() = default;
   static std::unique_ptr<Lemmatizer> read(BinaryReader& in);
   // The lemma of `form` given its tag key (see lemmatizer.cc).
-  void lemmatize(std::string_view form, uint64_t tag_key, std::string& lower,
-                 std::string& out) const;
+  void lemmatize(std::string_view form, uint64_t tag, std::string& lower, std::string& out) const;
 
   std::vector<EditScript> scripts_;
-  KeyTable exact_;   // (form, tag) -> script
-  KeyTable lower_;   // (lower-cased form, tag) -> script
+  KeyTable exact_;   // (form, tag) -> script; also tried with the lower-cased form
   KeyTable suffix_;  // (tag, lower-cased suffix) -> script, for unseen words
 };
 

@@ -27,7 +27,7 @@ void SparseWeights::build_table(const std::vector<uint64_t>& keys,
   }
 }
 
-void SparseWeights::add(const uint64_t* keys, size_t n, float* scores) const {
+void SparseWeights::add(const uint64_t* keys, size_t n, int32_t* scores) const {
   size_t mask = slots_.size() - 1;
   for (size_t i = 0; i < n; ++i) __builtin_prefetch(&slots_[keys[i] & mask]);
   constexpr size_t kBatch = 64;
@@ -72,35 +72,46 @@ void SparseWeights::write(BinaryWriter& out) const {
 
 SparseWeights SparseWeights::read(BinaryReader& in, uint32_t classes) {
   if (in.u32() != classes) in.fail("the weight table does not match the label list");
+  SparseWeights w;
+  w.classes_ = classes;
   size_t n = in.count(12);
-  std::vector<uint64_t> keys(n);
-  std::vector<uint32_t> ends(n);
+  size_t size = 16;
+  while (size * 7 < n * 10) size *= 2;
+  w.slots_.assign(size, Slot{});
+  size_t mask = size - 1;
+  uint64_t previous = 0;
+  uint32_t begin = 0;
   for (size_t i = 0; i < n; ++i) {
-    keys[i] = in.u64();
-    ends[i] = in.u32();
-    if (keys[i] == 0 || (i > 0 && keys[i] <= keys[i - 1]))
-      in.fail("the feature keys are not in order");
-    if (i > 0 && ends[i] < ends[i - 1]) in.fail("the weight runs are not in order");
+    uint64_t key = in.u64();
+    uint32_t end = in.u32();
+    if (key <= previous) in.fail("the feature keys are not in order");
+    if (end <= begin) in.fail("the weight runs are not in order");
+    size_t s = key & mask;
+    while (w.slots_[s].key != 0) s = (s + 1) & mask;
+    w.slots_[s] = Slot{key, begin, end};
+    previous = key;
+    begin = end;
   }
+  w.features_ = n;
   size_t m = in.count(4);
-  if ((n > 0 ? ends[n - 1] : 0) != m) in.fail("the weight runs do not match the weights");
-  std::vector<Entry> entries(m);
+  if (begin != m) in.fail("the weight runs do not match the weights");
+  w.entries_.resize(m);
   for (size_t i = 0; i < m; ++i) {
     uint32_t v = in.u32();
     uint32_t cls = v & 0xffff;
     if (cls >= classes) in.fail("a weight names a label out of range");
-    entries[i] =
+    w.entries_[i] =
         Entry{static_cast<uint16_t>(cls), static_cast<int16_t>(static_cast<uint16_t>(v >> 16))};
   }
-  return SparseWeights(classes, keys, ends, std::move(entries));
+  return w;
 }
 
-void PerceptronTrainer::score(const uint64_t* features, size_t n, float* scores) const {
-  std::fill(scores, scores + classes_, 0.0f);
+void PerceptronTrainer::score(const uint64_t* features, size_t n, int64_t* scores) const {
+  std::fill(scores, scores + classes_, 0);
   for (size_t i = 0; i < n; ++i) {
     auto it = rows_.find(features[i]);
     if (it == rows_.end()) continue;
-    for (const Cell& c : it->second) scores[c.cls] += static_cast<float>(c.weight);
+    for (const Cell& c : it->second) scores[c.cls] += c.weight;
   }
 }
 
@@ -125,39 +136,92 @@ void PerceptronTrainer::update(const uint64_t* features, size_t n, uint32_t trut
   }
 }
 
-SparseWeights PerceptronTrainer::averaged(float min_weight) const {
+RawWeights PerceptronTrainer::averaged_raw() const {
   std::vector<uint64_t> keys;
   keys.reserve(rows_.size());
   for (const auto& kv : rows_) keys.push_back(kv.first);
   std::sort(keys.begin(), keys.end());
-  std::vector<uint64_t> kept;
-  std::vector<uint32_t> ends;
-  std::vector<std::pair<uint16_t, double>> weights;
+  RawWeights out;
+  out.reserve(keys.size());
   double t = time_ > 0 ? static_cast<double>(time_) : 1.0;
-  double largest = 0;
   for (uint64_t key : keys) {
     std::vector<Cell> row = rows_.at(key);
     std::sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.cls < b.cls; });
-    size_t before = weights.size();
+    std::vector<std::pair<uint16_t, double>> weights;
     for (const Cell& c : row) {
       double w =
           (static_cast<double>(c.total) + static_cast<double>(time_ - c.stamp) * c.weight) / t;
+      if (w != 0) weights.push_back({c.cls, w});
+    }
+    if (!weights.empty()) out.push_back({key, std::move(weights)});
+  }
+  return out;
+}
+
+SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, double min_weight) {
+  // Merge the parts by key (each is sorted), averaging the weights.
+  std::vector<size_t> at(parts.size(), 0);
+  std::vector<uint64_t> keys;
+  std::vector<uint32_t> ends;
+  std::vector<std::pair<uint16_t, double>> weights;
+  std::vector<double> row(classes);
+  std::vector<uint16_t> touched;
+  double largest = 0;
+  const double share = 1.0 / std::max<size_t>(parts.size(), 1);
+  for (;;) {
+    uint64_t key = UINT64_MAX;
+    bool any = false;
+    for (size_t p = 0; p < parts.size(); ++p) {
+      if (at[p] < parts[p].size()) {
+        key = std::min(key, parts[p][at[p]].first);
+        any = true;
+      }
+    }
+    if (!any) break;
+    touched.clear();
+    for (size_t p = 0; p < parts.size(); ++p) {
+      if (at[p] >= parts[p].size() || parts[p][at[p]].first != key) continue;
+      for (const auto& [cls, w] : parts[p][at[p]].second) {
+        if (row[cls] == 0) touched.push_back(cls);
+        row[cls] += w * share;
+      }
+      ++at[p];
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    size_t before = weights.size();
+    for (uint16_t cls : touched) {
+      double w = row[cls];
+      row[cls] = 0;
       if (w != 0 && std::fabs(w) >= min_weight) {
-        weights.push_back({c.cls, w});
+        weights.push_back({cls, w});
         largest = std::max(largest, std::fabs(w));
       }
     }
     if (weights.size() > before) {
-      kept.push_back(key);
+      keys.push_back(key);
       ends.push_back(static_cast<uint32_t>(weights.size()));
     }
   }
+  // Quantise; weights that round to zero are left out.
   double scale = largest > 0 ? 32767.0 / largest : 1.0;
-  std::vector<SparseWeights::Entry> entries(weights.size());
-  for (size_t i = 0; i < weights.size(); ++i) {
-    entries[i] = {weights[i].first, static_cast<int16_t>(std::lround(weights[i].second * scale))};
+  std::vector<uint64_t> kept;
+  std::vector<uint32_t> kept_ends;
+  std::vector<SparseWeights::Entry> entries;
+  size_t begin = 0;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    size_t before = entries.size();
+    for (size_t i = begin; i < ends[k]; ++i) {
+      long q = std::lround(weights[i].second * scale);
+      if (q != 0) entries.push_back({weights[i].first, static_cast<int16_t>(q)});
+    }
+    begin = ends[k];
+    if (entries.size() > before) {
+      kept.push_back(keys[k]);
+      kept_ends.push_back(static_cast<uint32_t>(entries.size()));
+    }
   }
-  return SparseWeights(classes_, kept, ends, std::move(entries));
+  return SparseWeights(classes, kept, kept_ends, std::move(entries));
 }
 
 }  // namespace parlune::detail

@@ -34,7 +34,7 @@ class SparseWeights {
 
   // Adds the weights of the n features `keys` to scores[0..classes). The table lookups are
   // prefetched together so that their cache misses overlap.
-  void add(const uint64_t* keys, size_t n, float* scores) const;
+  void add(const uint64_t* keys, size_t n, int32_t* scores) const;
 
   void write(BinaryWriter& out) const;
   // Reads weights written by write(); every class must be below `classes`.
@@ -54,6 +54,13 @@ class SparseWeights {
   std::vector<Slot> slots_;     // open addressing, power-of-two size, key 0 = empty
 };
 
+// Full-precision weights: per feature key (increasing), (class, weight) pairs.
+using RawWeights = std::vector<std::pair<uint64_t, std::vector<std::pair<uint16_t, double>>>>;
+
+// The mean of several weight sets (models trained on different orders), quantised to 16
+// bits; entries with |weight| below `min_weight` are dropped.
+SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, double min_weight);
+
 // Training state: current and summed weights for averaging.
 class PerceptronTrainer {
  public:
@@ -61,13 +68,17 @@ class PerceptronTrainer {
 
   uint32_t classes() const { return classes_; }
   // scores[0..classes) = sum of the current weights of `features`.
-  void score(const uint64_t* features, size_t n, float* scores) const;
+  void score(const uint64_t* features, size_t n, int64_t* scores) const;
   // One training instance seen; call before update() for each instance.
   void tick() { ++time_; }
   // Moves weight from `guess` to `truth` for every feature.
   void update(const uint64_t* features, size_t n, uint32_t truth, uint32_t guess);
+  // Averaged weights, by feature key in increasing order.
+  RawWeights averaged_raw() const;
   // Averaged weights; entries with |weight| below `min_weight` are dropped.
-  SparseWeights averaged(float min_weight) const;
+  SparseWeights averaged(float min_weight) const {
+    return quantize(classes_, {averaged_raw()}, min_weight);
+  }
 
  private:
   struct Cell {
@@ -84,7 +95,8 @@ class PerceptronTrainer {
 };
 
 // Index of the highest score (the lowest index among ties).
-inline uint32_t argmax(const float* scores, uint32_t n) {
+template <typename T>
+uint32_t argmax(const T* scores, uint32_t n) {
   uint32_t best = 0;
   for (uint32_t c = 1; c < n; ++c) {
     if (scores[c] > scores[best]) best = c;

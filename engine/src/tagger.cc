@@ -1,25 +1,31 @@
 #include "tagger.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "hashing.h"
 #include "parlune/nlp.h"
 #include "tagger_internal.h"
+#include "utf8.h"
 
 namespace parlune::detail {
 namespace {
 
 constexpr const char* kKind = "TAGR";
 constexpr uint32_t kVersion = 1;
+constexpr size_t kMaxCachedForms = 1 << 20;
+
+uint64_t form_key(std::string_view form) { return nonzero_key(hash_bytes(form, 2)); }
 
 }  // namespace
 
 const std::vector<std::string>& Tagger::labels() const { return labels_; }
 
-void Tagger::lookup_ambiguity(WordInfo* words, size_t n) const {
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t a = word_amb_.find(words[i].lower);
-    words[i].amb = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
-  }
+void Tagger::lookup_ambiguity(WordInfo& word) const {
+  uint32_t a = word_amb_.find(word.lower);
+  word.amb = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
+  a = word_amb_.find(word.raw);
+  word.amb_raw = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
 }
 
 std::pair<const uint32_t*, const uint32_t*> Tagger::allowed_labels(const WordInfo& word) const {
@@ -29,10 +35,29 @@ std::pair<const uint32_t*, const uint32_t*> Tagger::allowed_labels(const WordInf
   return {base + (set == 0 ? 0 : set_ends_[set - 1]), base + set_ends_[set]};
 }
 
-void Tagger::decode(const SparseWeights& weights, const WordInfo* words, size_t n,
-                    const uint32_t* right, uint32_t* out) const {
+void Tagger::build_cache() {
+  uint32_t classes = static_cast<uint32_t>(joint_tag_.size());
+  std::vector<std::pair<uint64_t, uint32_t>> index;
+  cached_info_.assign(cached_forms_.size(), WordInfo{});
+  cached_scores_.assign(cached_forms_.size() * classes, 0);
+  std::string lower, scratch;
+  std::vector<uint64_t> features;
+  for (size_t i = 0; i < cached_forms_.size(); ++i) {
+    WordInfo& info = cached_info_[i];
+    describe_word(cached_forms_[i], lower, scratch, info);
+    lookup_ambiguity(info);
+    features.clear();
+    word_features(info, features);
+    weights_.add(features.data(), features.size(), &cached_scores_[i * classes]);
+    index.push_back({form_key(cached_forms_[i]), static_cast<uint32_t>(i)});
+  }
+  cache_index_ = KeyTable(index);
+}
+
+void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached,
+                    size_t n, uint32_t* out) const {
   thread_local std::vector<uint64_t> features;
-  thread_local std::vector<float> scores;
+  thread_local std::vector<int32_t> scores;
   uint32_t classes = weights.classes();
   scores.resize(classes);
   uint32_t prev1 = kNoTag, prev2 = kNoTag;
@@ -40,8 +65,16 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, size_t 
     auto [first, last] = allowed_labels(words[i]);
     uint32_t label = first ? *first : 0;
     if (!first || last - first > 1) {
-      context_features(words, n, i, prev1, prev2, right, features);
-      std::fill(scores.begin(), scores.end(), 0.0f);
+      features.clear();
+      uint32_t entry = cached ? cached[i] : KeyTable::kMissing;
+      if (entry == KeyTable::kMissing) {
+        std::fill(scores.begin(), scores.end(), 0);
+        word_features(words[i], features);
+      } else {
+        std::memcpy(scores.data(), &cached_scores_[size_t{entry} * classes],
+                    classes * sizeof(int32_t));
+      }
+      context_features(words, n, i, prev1, prev2, features);
       weights.add(features.data(), features.size(), scores.data());
       label = first ? argmax_of(scores.data(), first, last) : argmax(scores.data(), classes);
     }
@@ -51,23 +84,14 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, size_t 
   }
 }
 
-void Tagger::tag_words(const WordInfo* words, size_t n, uint32_t* out) const {
-  if (second_.feature_count() == 0) {
-    decode(first_, words, n, nullptr, out);
-    return;
-  }
-  thread_local std::vector<uint32_t> first_pass;
-  first_pass.resize(n);
-  decode(first_, words, n, nullptr, first_pass.data());
-  decode(second_, words, n, first_pass.data(), out);
-}
-
 void Tagger::process(Doc& doc) const {
   thread_local std::vector<WordInfo> words;
+  thread_local std::vector<uint32_t> cached;
   thread_local std::vector<size_t> where;
   thread_local std::vector<uint32_t> predicted;
   thread_local std::string lower, scratch;
   words.clear();
+  cached.clear();
   where.clear();
   size_t n = doc.tokens.size();
   doc.pos_guess.assign(n, std::string());
@@ -78,12 +102,20 @@ void Tagger::process(Doc& doc) const {
       continue;
     }
     where.push_back(i);
-    words.emplace_back();
-    describe_word(doc.tokens[i].text, lower, scratch, words.back());
+    const std::string& text = doc.tokens[i].text;
+    uint32_t entry = cache_index_.find(form_key(text));
+    if (entry != KeyTable::kMissing) {
+      words.push_back(cached_info_[entry]);
+    } else {
+      words.emplace_back();
+      describe_word(text, lower, scratch, words.back());
+      lookup_ambiguity(words.back());
+    }
+    cached.push_back(entry);
   }
-  lookup_ambiguity(words.data(), words.size());
+  describe_context(words.data(), words.size());
   predicted.resize(words.size());
-  tag_words(words.data(), words.size(), predicted.data());
+  decode(weights_, words.data(), cached.data(), words.size(), predicted.data());
   for (size_t k = 0; k < where.size(); ++k) {
     doc.tokens[where[k]].tag = labels_[joint_tag_[predicted[k]]];
     doc.pos_guess[where[k]] = coarse_[joint_pos_[predicted[k]]];
@@ -102,9 +134,8 @@ void Tagger::save(const std::string& path) const {
   out.u32s(set_ends_);
   out.u32s(set_labels_);
   allowed_.write(out);
-  first_.write(out);
-  out.u8(second_.feature_count() > 0 ? 1 : 0);
-  if (second_.feature_count() > 0) second_.write(out);
+  weights_.write(out);
+  out.strings(cached_forms_);
   out.save(path, kKind, kVersion);
 }
 
@@ -151,11 +182,14 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
     if (label >= classes) in.fail("a label set names a label out of range");
   }
   tagger->allowed_ = KeyTable::read(in, static_cast<uint32_t>(tagger->set_ends_.size()));
-  tagger->first_ = SparseWeights::read(in, static_cast<uint32_t>(classes));
-  uint8_t has_second = in.u8();
-  if (has_second > 1) in.fail("the second pass flag is malformed");
-  if (has_second) tagger->second_ = SparseWeights::read(in, static_cast<uint32_t>(classes));
+  tagger->weights_ = SparseWeights::read(in, static_cast<uint32_t>(classes));
+  tagger->cached_forms_ = in.strings();
+  if (tagger->cached_forms_.size() > kMaxCachedForms) in.fail("the word cache is too large");
+  for (const std::string& form : tagger->cached_forms_) {
+    if (form.empty() || find_invalid_utf8(form)) in.fail("the word cache holds an invalid word");
+  }
   in.expect_end();
+  tagger->build_cache();
   return tagger;
 }
 

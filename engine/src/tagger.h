@@ -39,34 +39,42 @@ class Tagger final : public Component {
   struct Example;
   Tagger() = default;
   static std::unique_ptr<Tagger> read(BinaryReader& in);
-  // Fills the ambiguity class of each word from the lexicon of the whole training set.
-  void lookup_ambiguity(WordInfo* words, size_t n) const;
-  // Tags n words (both passes); writes joint label indexes to `out`.
-  void tag_words(const WordInfo* words, size_t n, uint32_t* out) const;
-  // One greedy left-to-right pass with `weights`; `right` holds the labels of an earlier
-  // pass (nullptr in the first pass).
-  void decode(const SparseWeights& weights, const WordInfo* words, size_t n, const uint32_t* right,
+  // Fills the ambiguity classes of a word from the lexicon of the whole training set.
+  void lookup_ambiguity(WordInfo& word) const;
+  // Describes and scores the most frequent words once (see cached_forms_).
+  void build_cache();
+  // Greedy left-to-right tagging of n words with `weights`; writes joint label indexes to
+  // `out`. cached[i] is the word cache entry of word i or KeyTable::kMissing (nullptr: none).
+  void decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached, size_t n,
               uint32_t* out) const;
   // The labels allowed for a word: [first, last), or nullptrs when any label is.
   std::pair<const uint32_t*, const uint32_t*> allowed_labels(const WordInfo& word) const;
-  // Trains the weights of one pass (tagger_train.cc). With `dev` non-empty the epoch with
-  // the best dev accuracy is kept, else `epochs` are run.
-  // `dev_score` receives the best dev accuracy (coarse + fine, in per cent).
-  SparseWeights train_pass(const std::vector<const Example*>& train,
-                           const std::vector<const Example*>& dev, bool second, int epochs,
-                           int* best_epoch, double* dev_score, std::ostream& log) const;
+  // Trains weights (tagger_train.cc) visiting the sentences in an order drawn from `seed`.
+  // With `dev` non-empty the epoch with the best dev accuracy is kept (its number goes to
+  // `best_epoch`), else `epochs` are run.
+  RawWeights train_weights(const std::vector<const Example*>& train,
+                           const std::vector<const Example*>& dev, int epochs, uint32_t seed,
+                           int* best_epoch, std::ostream& log) const;
+  // Coarse and fine accuracy (per cent) on `dev`.
+  std::pair<double, double> evaluate(const SparseWeights& weights,
+                                     const std::vector<const Example*>& dev) const;
 
   std::vector<std::string> labels_;   // fine-grained tags, "_SP" included
   std::vector<std::string> coarse_;   // coarse POS names
   std::vector<uint32_t> joint_tag_;   // joint label -> index into labels_
   std::vector<uint32_t> joint_pos_;   // joint label -> index into coarse_
   std::vector<uint64_t> amb_values_;  // ambiguity class hashes
-  KeyTable word_amb_;                 // lower-cased word hash -> index into amb_values_
+  KeyTable word_amb_;                 // word hash (lower-cased or as written) -> amb_values_
   KeyTable allowed_;                  // frequent word hash -> index of its label set
   std::vector<uint32_t> set_ends_;    // label set k: set_labels_[set_ends_[k-1], set_ends_[k])
   std::vector<uint32_t> set_labels_;
-  SparseWeights first_;   // left-to-right pass
-  SparseWeights second_;  // re-tagging pass that also sees the first pass's labels
+  SparseWeights weights_;
+  // The most frequent training forms, described and with the scores of their word features
+  // summed once at load time: most tokens then need only their context features.
+  std::vector<std::string> cached_forms_;
+  KeyTable cache_index_;                // form hash -> entry
+  std::vector<WordInfo> cached_info_;   // per entry
+  std::vector<int32_t> cached_scores_;  // per entry, one score per joint label
 };
 
 }  // namespace parlune::detail

@@ -1,5 +1,6 @@
 #include "tagger_features.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "hashing.h"
@@ -41,15 +42,10 @@ enum Template : uint64_t {
   kTag1AmbP1,
   kWordM1Word,
   kWordWordP1,
-  kRight1,
-  kRight2,
-  kRight12,
-  kTag1Right1,
-  kWordRight1,
-  kSuffix3Right1,
-  kSelf,
-  kSelfWord,
-  kSelfRight1,
+  kSuffix5,
+  kCapitalsNear,
+  kAmbRaw0,
+  kAmbRawP1,
 };
 
 const uint64_t kStartPad = hash_bytes("<s>", 7);
@@ -65,18 +61,28 @@ inline uint64_t f2(uint64_t t, uint64_t a, uint64_t b) {
 void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out) {
   lower_utf8(form, lower);
   out.lower = nonzero_key(hash_bytes(lower, 1));
-  out.raw = hash_bytes(form, 2);
+  out.raw = nonzero_key(hash_bytes(form, 2));
   word_shape(form, scratch);
   out.shape = hash_bytes(scratch, 3);
   for (size_t k = 0; k < 3; ++k) {
     out.prefix[k] =
         hash_bytes(std::string_view(lower).substr(0, prefix_bytes(lower, k + 1)), 10 + k);
   }
-  for (size_t k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < 5; ++k) {
     size_t len = suffix_bytes(lower, k + 1);
     out.suffix[k] = hash_bytes(std::string_view(lower).substr(lower.size() - len), 20 + k);
   }
   out.flags = word_flags(form);
+}
+
+void describe_context(WordInfo* words, size_t n) {
+  constexpr size_t kReach = 3;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned count = 0;
+    size_t from = i >= kReach ? i - kReach : 0, to = std::min(n, i + kReach + 1);
+    for (size_t j = from; j < to; ++j) count += j != i && (words[j].flags & kInitialUpper);
+    words[i].capitals_near = count;
+  }
 }
 
 uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count) {
@@ -86,9 +92,26 @@ uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count) {
   return h;
 }
 
+void word_features(const WordInfo& w, std::vector<uint64_t>& out) {
+  out.push_back(f1(kBias, 0));
+  out.push_back(f1(kWord, w.lower));
+  out.push_back(f1(kRaw, w.raw));
+  out.push_back(f1(kShape, w.shape));
+  for (int k = 0; k < 3; ++k) out.push_back(f1(kPrefix1 + k, w.prefix[k]));
+  out.push_back(f1(kSuffix1, w.suffix[0]));
+  out.push_back(f1(kSuffix1 + 1, w.suffix[1]));
+  out.push_back(f1(kSuffix1 + 2, w.suffix[2]));
+  out.push_back(f1(kSuffix1 + 3, w.suffix[3]));
+  out.push_back(f1(kSuffix5, w.suffix[4]));
+  for (unsigned bit = 1; bit <= kHasLetter; bit <<= 1) {
+    if (w.flags & bit) out.push_back(f1(kFlag, bit));
+  }
+  out.push_back(f1(kAmb0, w.amb));
+  out.push_back(f1(kAmbRaw0, w.amb_raw));
+}
+
 void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1, uint32_t prev2,
-                      const uint32_t* earlier, std::vector<uint64_t>& out) {
-  out.clear();
+                      std::vector<uint64_t>& out) {
   const WordInfo& w = words[i];
   auto lower_at = [&](std::ptrdiff_t j) {
     return j < 0 ? kStartPad : static_cast<size_t>(j) >= n ? kEndPad : words[j].lower;
@@ -104,16 +127,9 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   };
   std::ptrdiff_t p = static_cast<std::ptrdiff_t>(i);
 
-  out.push_back(f1(kBias, 0));
-  out.push_back(f1(kWord, w.lower));
-  out.push_back(f1(kRaw, w.raw));
-  out.push_back(f1(kShape, w.shape));
-  for (int k = 0; k < 3; ++k) out.push_back(f1(kPrefix1 + k, w.prefix[k]));
-  for (int k = 0; k < 4; ++k) out.push_back(f1(kSuffix1 + k, w.suffix[k]));
-  for (unsigned bit = 1; bit <= kHasLetter; bit <<= 1) {
-    if (w.flags & bit) out.push_back(f1(kFlag, bit));
-  }
   out.push_back(f2(kFirstCap, i == 0, w.flags & kInitialUpper));
+  out.push_back(
+      f2(kCapitalsNear, w.capitals_near * 4 + (i == 0) * 2, (w.flags & kInitialUpper) != 0));
   out.push_back(f1(kWordM1, lower_at(p - 1)));
   out.push_back(f1(kWordM2, lower_at(p - 2)));
   out.push_back(f1(kWordP1, lower_at(p + 1)));
@@ -129,7 +145,6 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   out.push_back(f2(kTag12, prev1, prev2));
   out.push_back(f2(kTag1Word, prev1, w.lower));
   out.push_back(f2(kTag1Suffix3, prev1, w.suffix[2]));
-  out.push_back(f1(kAmb0, w.amb));
   out.push_back(f1(kAmbP1, amb_at(p + 1)));
   out.push_back(f1(kAmbP2, amb_at(p + 2)));
   out.push_back(f1(kAmbM1, amb_at(p - 1)));
@@ -138,20 +153,7 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   out.push_back(f2(kTag1AmbP1, prev1, amb_at(p + 1)));
   out.push_back(f2(kWordM1Word, lower_at(p - 1), w.lower));
   out.push_back(f2(kWordWordP1, w.lower, lower_at(p + 1)));
-  if (earlier) {
-    uint32_t self = earlier[i];
-    uint32_t right1 = i + 1 < n ? earlier[i + 1] : kNoTag;
-    uint32_t right2 = i + 2 < n ? earlier[i + 2] : kNoTag;
-    out.push_back(f1(kRight1, right1));
-    out.push_back(f1(kRight2, right2));
-    out.push_back(f2(kRight12, right1, right2));
-    out.push_back(f2(kTag1Right1, prev1, right1));
-    out.push_back(f2(kWordRight1, w.lower, right1));
-    out.push_back(f2(kSuffix3Right1, w.suffix[2], right1));
-    out.push_back(f1(kSelf, self));
-    out.push_back(f2(kSelfWord, self, w.lower));
-    out.push_back(f2(kSelfRight1, self, right1));
-  }
+  out.push_back(f1(kAmbRawP1, i + 1 < n ? words[i + 1].amb_raw : kEndPad));
 }
 
 }  // namespace parlune::detail

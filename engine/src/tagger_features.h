@@ -14,13 +14,18 @@ struct WordInfo {
   uint64_t raw = 0;    // form as written
   uint64_t shape = 0;
   uint64_t prefix[3] = {};  // 1..3 characters
-  uint64_t suffix[4] = {};  // 1..4 characters
+  uint64_t suffix[5] = {};  // 1..5 characters
   uint64_t amb = 0;         // ambiguity class: the tags the training data allows
+  uint64_t amb_raw = 0;     // the same for the form as written
   unsigned flags = 0;
+  unsigned capitals_near = 0;  // capitalised words among the three on each side
 };
 
 // Fills everything but `amb`. `lower` receives the lower-cased form.
 void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out);
+
+// Fills `capitals_near` of n consecutive words.
+void describe_context(WordInfo* words, size_t n);
 
 // Hash of an ambiguity class: a sorted list of label indexes and a frequency band.
 uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count);
@@ -28,10 +33,12 @@ uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count);
 // Tag-history value for positions before the first word.
 constexpr uint32_t kNoTag = 0xfffffu;
 
-// Appends the features of position i of `words` (n words) to `out` (cleared first).
+// Appends the features that depend on the word alone (the same wherever it stands).
+void word_features(const WordInfo& word, std::vector<uint64_t>& out);
+
+// Appends the features of position i of `words` (n words) that depend on its context.
 // `prev1`, `prev2`: labels predicted for positions i-1 and i-2 (kNoTag before the start).
-// `earlier`: the labels of all n words from an earlier pass, or nullptr in the first pass.
 void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1, uint32_t prev2,
-                      const uint32_t* earlier, std::vector<uint64_t>& out);
+                      std::vector<uint64_t>& out);
 
 }  // namespace parlune::detail

@@ -16,7 +16,8 @@ inline uint64_t unknown_ambiguity() {
 }
 
 // The best of the labels [first, last) (the earliest on ties).
-inline uint32_t argmax_of(const float* scores, const uint32_t* first, const uint32_t* last) {
+template <typename T>
+uint32_t argmax_of(const T* scores, const uint32_t* first, const uint32_t* last) {
   uint32_t best = *first;
   for (const uint32_t* p = first + 1; p < last; ++p) {
     if (scores[*p] > scores[best]) best = *p;

@@ -1,6 +1,5 @@
 // Training of the tagger: label sets, lexicon and the two perceptron passes.
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <random>
@@ -15,31 +14,20 @@ namespace parlune::detail {
 
 struct Tagger::Example {
   std::vector<WordInfo> words;
-  std::vector<uint32_t> gold;     // joint labels; the label count for labels training lacks
-  std::vector<uint32_t> earlier;  // first-pass labels, input of the second pass
+  std::vector<uint32_t> gold;  // joint labels; the label count for labels training lacks
 };
 
 namespace {
 
-double knob(const char* name, double fallback) {
-  const char* v = std::getenv(name);
-  return v ? std::atof(v) : fallback;
-}
-
-// Settings, chosen on EWT dev.
-const int kMaxEpochs = knob("MAX_EPOCHS", 12);
-constexpr int kAmbFolds = 10;  // folds for the ambiguity classes of training words
-const int kPassFolds =
-    knob("PASS_FOLDS", 4);  // folds for the first-pass labels the second pass learns from
-const bool kSecondPass = knob("SECOND_PASS", 1) != 0;
-const double kAmbShare =
-    knob("AMB_SHARE", 0.1);  // a label joins a word's ambiguity class from this share on
-const uint32_t kDictCount = knob("DICT_COUNT", 1e9);  // words this frequent may only take ...
-const double kDictShare = knob("DICT_SHARE", 0.005);  // ... labels with this share of their uses
-const uint32_t kSureCount = knob("SURE_COUNT", 20);   // a word this frequent ...
-const double kSureShare =
-    knob("SURE_SHARE", 0.995);  // ... with one label this dominant is tagged by lookup
-const float kMinWeight = knob("MIN_WEIGHT", 0.0);
+// Settings, chosen on EWT dev (UPOS / XPOS accuracy).
+constexpr int kMaxEpochs = 12;        // the best epoch on dev is kept (7-9 on EWT)
+constexpr int kAmbFolds = 10;         // folds for the ambiguity classes of training words
+constexpr double kAmbShare = 0.1;     // a label joins a word's ambiguity class from this share on
+constexpr uint32_t kSureCount = 20;   // a word this frequent ...
+constexpr double kSureShare = 0.995;  // ... with one label this dominant is tagged by lookup
+constexpr float kMinWeight = 0.1f;    // smaller averaged weights are dropped
+constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
+constexpr uint32_t kCacheMinCount = 2;
 constexpr uint32_t kSeed = 20261216;
 
 // Label counts per lower-cased word.
@@ -74,25 +62,44 @@ std::string joint_name(const ConlluLine& line) { return line.cols[UPOS] + "\t" +
 
 }  // namespace
 
-SparseWeights Tagger::train_pass(const std::vector<const Example*>& train,
-                                 const std::vector<const Example*>& dev, bool second, int epochs,
-                                 int* best_epoch, double* dev_score, std::ostream& log) const {
+std::pair<double, double> Tagger::evaluate(const SparseWeights& weights,
+                                           const std::vector<const Example*>& dev) const {
+  uint32_t classes = static_cast<uint32_t>(joint_tag_.size());
+  size_t total = 0, pos_ok = 0, tag_ok = 0;
+  std::vector<uint32_t> out;
+  for (const Example* ex : dev) {
+    out.resize(ex->words.size());
+    decode(weights, ex->words.data(), nullptr, ex->words.size(), out.data());
+    for (size_t i = 0; i < out.size(); ++i) {
+      ++total;
+      if (ex->gold[i] >= classes) continue;
+      pos_ok += joint_pos_[out[i]] == joint_pos_[ex->gold[i]];
+      tag_ok += joint_tag_[out[i]] == joint_tag_[ex->gold[i]];
+    }
+  }
+  double n = static_cast<double>(std::max<size_t>(total, 1));
+  return {100.0 * pos_ok / n, 100.0 * tag_ok / n};
+}
+
+RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
+                                 const std::vector<const Example*>& dev, int epochs, uint32_t seed,
+                                 int* best_epoch, std::ostream& log) const {
   uint32_t classes = static_cast<uint32_t>(joint_tag_.size());
   PerceptronTrainer trainer(classes);
-  std::mt19937 rng(kSeed + (second ? 1 : 0));
+  std::mt19937 rng(seed);
   std::vector<const Example*> order = train;
   std::vector<uint64_t> features;
-  std::vector<float> scores(classes);
-  std::vector<uint32_t> out;
+  std::vector<int64_t> scores(classes);
   double best_score = -1;
-  SparseWeights best;
+  RawWeights best;
   for (int epoch = 1; epoch <= epochs; ++epoch) {
     for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
     for (const Example* ex : order) {
       uint32_t prev1 = kNoTag, prev2 = kNoTag;
-      const uint32_t* earlier = second ? ex->earlier.data() : nullptr;
       for (size_t i = 0; i < ex->words.size(); ++i) {
-        context_features(ex->words.data(), ex->words.size(), i, prev1, prev2, earlier, features);
+        features.clear();
+        word_features(ex->words[i], features);
+        context_features(ex->words.data(), ex->words.size(), i, prev1, prev2, features);
         trainer.tick();
         trainer.score(features.data(), features.size(), scores.data());
         uint32_t guess = argmax(scores.data(), classes);
@@ -102,33 +109,20 @@ SparseWeights Tagger::train_pass(const std::vector<const Example*>& train,
       }
     }
     if (dev.empty()) continue;
-    SparseWeights weights = trainer.averaged(kMinWeight);
-    size_t total = 0, pos_ok = 0, tag_ok = 0;
-    for (const Example* ex : dev) {
-      out.resize(ex->words.size());
-      decode(weights, ex->words.data(), ex->words.size(), second ? ex->earlier.data() : nullptr,
-             out.data());
-      for (size_t i = 0; i < out.size(); ++i) {
-        ++total;
-        if (ex->gold[i] >= classes) continue;
-        pos_ok += joint_pos_[out[i]] == joint_pos_[ex->gold[i]];
-        tag_ok += joint_tag_[out[i]] == joint_tag_[ex->gold[i]];
-      }
-    }
-    double pos_acc = 100.0 * pos_ok / std::max<size_t>(total, 1);
-    double tag_acc = 100.0 * tag_ok / std::max<size_t>(total, 1);
-    log << "tagger " << (second ? "second" : "first") << " pass, epoch " << epoch << ": dev pos "
-        << pos_acc << "%, tag " << tag_acc << "%, " << weights.feature_count() << " features\n";
+    RawWeights raw = trainer.averaged_raw();
+    SparseWeights weights = quantize(classes, {raw}, kMinWeight);
+    auto [pos_acc, tag_acc] = evaluate(weights, dev);
+    log << "tagger epoch " << epoch << ": dev pos " << pos_acc << "%, tag " << tag_acc << "%, "
+        << weights.feature_count() << " features\n";
     if (pos_acc + tag_acc > best_score) {
       best_score = pos_acc + tag_acc;
-      best = std::move(weights);
+      best = std::move(raw);
       if (best_epoch) *best_epoch = epoch;
     }
   }
-  if (dev_score) *dev_score = best_score;
   if (dev.empty()) {
     if (best_epoch) *best_epoch = epochs;
-    return trainer.averaged(kMinWeight);
+    return trainer.averaged_raw();
   }
   return best;
 }
@@ -168,8 +162,8 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   std::string lower, scratch;
   std::vector<Example> examples;
   std::vector<int> fold_of;
-  Lexicon lexicon;
-  std::vector<Lexicon> fold_lexicons(kAmbFolds);
+  Lexicon lexicon, raw_lexicon;  // by lower-cased form and by form as written
+  std::vector<Lexicon> fold_lexicons(kAmbFolds), fold_raw_lexicons(kAmbFolds);
   for (size_t si = 0; si < train.size(); ++si) {
     Example ex;
     for (const auto& line : train[si].lines) {
@@ -179,7 +173,10 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
       ex.gold.push_back(joint_ids.at(joint_name(line)));
       lexicon[ex.words.back().lower][ex.gold.back()]++;
       fold_lexicons[si % kAmbFolds][ex.words.back().lower][ex.gold.back()]++;
+      raw_lexicon[ex.words.back().raw][ex.gold.back()]++;
+      fold_raw_lexicons[si % kAmbFolds][ex.words.back().raw][ex.gold.back()]++;
     }
+    describe_context(ex.words.data(), ex.words.size());
     if (ex.words.empty()) continue;
     fold_of.push_back(static_cast<int>(si % kAmbFolds));
     examples.push_back(std::move(ex));
@@ -188,10 +185,14 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   // those of new text.
   for (size_t e = 0; e < examples.size(); ++e) {
     const Lexicon& own = fold_lexicons[fold_of[e]];
-    for (WordInfo& w : examples[e].words)
+    const Lexicon& own_raw = fold_raw_lexicons[fold_of[e]];
+    for (WordInfo& w : examples[e].words) {
       w.amb = ambiguity_of(lexicon.at(w.lower), &own.at(w.lower));
+      w.amb_raw = ambiguity_of(raw_lexicon.at(w.raw), &own_raw.at(w.raw));
+    }
   }
-  // Lexicon of the model: every training word's class, and the label sets of frequent words.
+  // Lexicon of the model: every training word's ambiguity class, and the frequent words with
+  // one dominant label, which are tagged by lookup.
   {
     std::vector<uint64_t> keys;
     for (const auto& kv : lexicon) keys.push_back(kv.first);
@@ -210,22 +211,25 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
         total += c;
         if (c > best) best = c, best_label = label;
       }
-      std::vector<uint32_t> labels;
-      if (total >= kSureCount && best >= kSureShare * total) {
-        labels.push_back(best_label);
-      } else if (total < kDictCount) {
-        continue;
-      } else {
-        for (const auto& [label, c] : counts) {
-          if (c >= kDictShare * total) labels.push_back(label);
-        }
-      }
+      if (total < kSureCount || best < kSureShare * total) continue;
+      // Label sets may hold several labels (a tag dictionary); restricting frequent words to
+      // their seen labels measured no better on dev, so only one-label sets are made.
+      std::vector<uint32_t> labels = {best_label};
       auto [set, added_set] = set_ids.emplace(labels, static_cast<uint32_t>(set_ids.size()));
       if (added_set) {
         tagger->set_labels_.insert(tagger->set_labels_.end(), labels.begin(), labels.end());
         tagger->set_ends_.push_back(static_cast<uint32_t>(tagger->set_labels_.size()));
       }
       allowed.push_back({key, set->second});
+    }
+    std::vector<uint64_t> raw_keys;
+    for (const auto& kv : raw_lexicon) raw_keys.push_back(kv.first);
+    std::sort(raw_keys.begin(), raw_keys.end());
+    for (uint64_t key : raw_keys) {
+      uint64_t amb = ambiguity_of(raw_lexicon.at(key), nullptr);
+      auto [it, added] = amb_index.emplace(amb, static_cast<uint32_t>(tagger->amb_values_.size()));
+      if (added) tagger->amb_values_.push_back(amb);
+      word_amb.push_back({key, it->second});
     }
     tagger->word_amb_ = KeyTable(word_amb);
     tagger->allowed_ = KeyTable(allowed);
@@ -242,52 +246,35 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
       auto it = joint_ids.find(joint_name(line));
       ex.gold.push_back(it == joint_ids.end() ? classes : it->second);
     }
-    tagger->lookup_ambiguity(ex.words.data(), ex.words.size());
+    for (WordInfo& w : ex.words) tagger->lookup_ambiguity(w);
+    describe_context(ex.words.data(), ex.words.size());
     if (!ex.words.empty()) dev_examples.push_back(std::move(ex));
   }
   std::vector<const Example*> all, dev_all;
   for (const Example& ex : examples) all.push_back(&ex);
   for (const Example& ex : dev_examples) dev_all.push_back(&ex);
 
-  int first_epochs = 0;
-  double first_score = 0;
-  tagger->first_ =
-      tagger->train_pass(all, dev_all, false, kMaxEpochs, &first_epochs, &first_score, log);
-  log << "tagger first pass: kept epoch " << first_epochs << "\n";
-  if (!kSecondPass || dev_all.empty() || examples.size() < static_cast<size_t>(kPassFolds)) {
-    return tagger;
-  }
+  int epochs = kMaxEpochs;
+  RawWeights raw = tagger->train_weights(all, dev_all, kMaxEpochs, kSeed, &epochs, log);
+  log << "tagger: kept epoch " << epochs << "\n";
+  tagger->weights_ = quantize(classes, {raw}, kMinWeight);
 
-  // The second pass learns from first-pass labels of words the first pass was not trained
-  // on (each fold tagged by a model of the other folds), so that they carry real errors.
-  for (int fold = 0; fold < kPassFolds; ++fold) {
-    std::vector<const Example*> part;
-    for (size_t e = 0; e < examples.size(); ++e) {
-      if (static_cast<int>(e % kPassFolds) != fold) part.push_back(&examples[e]);
+  // The most frequent forms go to the word cache.
+  std::map<std::string, uint32_t> form_counts;
+  for (const auto& s : train) {
+    for (const auto& line : s.lines) {
+      if (line.kind == ConlluLine::Kind::Word) form_counts[line.cols[FORM]]++;
     }
-    SparseWeights weights =
-        tagger->train_pass(part, {}, false, first_epochs, nullptr, nullptr, log);
-    for (size_t e = fold; e < examples.size(); e += kPassFolds) {
-      Example& ex = examples[e];
-      ex.earlier.resize(ex.words.size());
-      tagger->decode(weights, ex.words.data(), ex.words.size(), nullptr, ex.earlier.data());
-    }
-    log << "tagger: first-pass labels of fold " << fold + 1 << " of " << kPassFolds << "\n";
   }
-  for (Example& ex : dev_examples) {
-    ex.earlier.resize(ex.words.size());
-    tagger->decode(tagger->first_, ex.words.data(), ex.words.size(), nullptr, ex.earlier.data());
+  std::vector<std::pair<uint32_t, const std::string*>> by_count;
+  for (const auto& [form, count] : form_counts) {
+    if (count >= kCacheMinCount) by_count.push_back({count, &form});
   }
-  int second_epochs = 0;
-  double second_score = 0;
-  SparseWeights second =
-      tagger->train_pass(all, dev_all, true, kMaxEpochs, &second_epochs, &second_score, log);
-  if (second_score > first_score) {
-    tagger->second_ = std::move(second);
-    log << "tagger second pass: kept epoch " << second_epochs << "\n";
-  } else {
-    log << "tagger second pass: dropped (no gain on dev)\n";
-  }
+  std::stable_sort(by_count.begin(), by_count.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (by_count.size() > kCacheWords) by_count.resize(kCacheWords);
+  for (const auto& entry : by_count) tagger->cached_forms_.push_back(*entry.second);
+  tagger->build_cache();
   return tagger;
 }
 
