@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     for (const auto& off : nlp->component_names()) {
       const auto partial = parlune::Pipeline::load(model, {off});
       const std::string what = "  without " + off;
-      measure(what.c_str(), lines, [&](const std::string& line) { return (*partial)(line).size(); });
+      measure(what.c_str(), lines,
+              [&](const std::string& line) { return (*partial)(line).size(); });
     }
   } catch (const std::exception& e) {
     std::cerr << "bench_engine: " << e.what() << '\n';

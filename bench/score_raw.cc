@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     const RawScore s = score_tokens(gold_tokens(gold), word_tokens(system));
     std::printf("gold tokens: %zu\nsystem tokens: %zu\nmatched: %zu\n", s.gold, s.predicted,
                 s.matched);
-    std::printf("token precision: %.2f%%\ntoken recall: %.2f%%\ntoken F1: %.2f%%\n",
-                s.precision(), s.recall(), s.f1());
+    std::printf("token precision: %.2f%%\ntoken recall: %.2f%%\ntoken F1: %.2f%%\n", s.precision(),
+                s.recall(), s.f1());
     std::printf("UPOS F1: %.2f%%\n", s.upos_f1());
   } catch (const std::exception& e) {
     std::cerr << "score_raw: " << e.what() << '\n';

@@ -21,7 +21,8 @@ using parlune::cli::UsageError;
 constexpr const char* kUsage =
     "usage:\n"
     "  parlune-nlp version\n"
-    "  parlune-nlp train    --lang CODE --name NAME --train T.conllu --dev D.conllu --out MODEL_DIR\n"
+    "  parlune-nlp train    --lang CODE --name NAME --train T.conllu --dev D.conllu --out "
+    "MODEL_DIR\n"
     "                       [--test TEST.conllu]\n"
     "  parlune-nlp package  --model MODEL_DIR --out-dir DIR\n"
     "  parlune-nlp tag      --model MODEL_DIR --format conllu|text [--input FILE] [--output FILE]\n"
@@ -29,8 +30,8 @@ constexpr const char* kUsage =
 
 int train(const std::vector<std::string>& args) {
   Options o(args, {"lang", "name", "train", "dev", "out"}, {"test"});
-  parlune::detail::TrainOptions t{o.get("lang"),  o.get("name"),       o.get("train"),
-                                  o.get("dev"),   o.get_or("test", ""), o.get("out")};
+  parlune::detail::TrainOptions t{o.get("lang"), o.get("name"),        o.get("train"),
+                                  o.get("dev"),  o.get_or("test", ""), o.get("out")};
   parlune::detail::train_model(t, std::cerr);
   return 0;
 }

@@ -1,10 +1,10 @@
 // Shared set-up of the fuzz targets: a small trained model in a temporary folder.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "trainer.h"
 

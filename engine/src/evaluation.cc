@@ -104,7 +104,8 @@ RawScore score_tokens(const std::vector<ScoredToken>& gold,
   const std::vector<Span> p = spans_of(predicted, predicted_text);
   if (gold_text != predicted_text) {
     size_t at = 0;
-    while (at < gold_text.size() && at < predicted_text.size() && gold_text[at] == predicted_text[at])
+    while (at < gold_text.size() && at < predicted_text.size() &&
+           gold_text[at] == predicted_text[at])
       ++at;
     throw Error("The tagged text differs from the gold text at character offset " +
                 std::to_string(at) + " (white space not counted).");
@@ -113,8 +114,14 @@ RawScore score_tokens(const std::vector<ScoredToken>& gold,
   for (const Span& s : p) score.predicted += s.end > s.begin;
   size_t i = 0, j = 0;
   while (i < g.size() && j < p.size()) {
-    if (g[i].end <= g[i].begin) { ++i; continue; }
-    if (p[j].end <= p[j].begin) { ++j; continue; }
+    if (g[i].end <= g[i].begin) {
+      ++i;
+      continue;
+    }
+    if (p[j].end <= p[j].begin) {
+      ++j;
+      continue;
+    }
     if (g[i].begin == p[j].begin && g[i].end == p[j].end) {
       ++score.matched;
       score.upos_matched += gold[i].upos == predicted[j].upos;
@@ -134,7 +141,8 @@ RawScore evaluate_raw_text(const Pipeline& nlp, const std::vector<ConlluSentence
   std::vector<ScoredToken> predicted;
   for (const auto& s : gold)
     for (const Token& t : nlp(s.text()))
-      if (t.pos != "SPACE" && solid_length(t.text, nullptr) > 0) predicted.push_back({t.text, t.pos});
+      if (t.pos != "SPACE" && solid_length(t.text, nullptr) > 0)
+        predicted.push_back({t.text, t.pos});
   return score_tokens(gold_tokens(gold), predicted);
 }
 

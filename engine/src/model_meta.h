@@ -14,8 +14,8 @@ struct ModelMeta {
   std::string engine_version;  // version of the engine that made the model
   std::string description;
   std::string license;
-  std::vector<std::string> pipeline;                          // component names, in order
-  std::map<std::string, std::vector<std::string>> labels;     // per component
+  std::vector<std::string> pipeline;                       // component names, in order
+  std::map<std::string, std::vector<std::string>> labels;  // per component
   std::string sources_json = "[]";   // training sources (JSON text, kept as written)
   std::string accuracy_json = "{}";  // accuracy figures (JSON text, kept as written)
 

@@ -44,8 +44,8 @@ std::map<std::string, std::string> package_members(const std::string& model_dir,
     files[root + fs::relative(p, model_dir).generic_string()] = read_file(p);
 
   const std::string info = meta.key() + ".dist-info/";
-  files[info + "METADATA"] = "Metadata-Version: 2.1\nName: " + meta.name + "\nVersion: " +
-                             meta.version + "\nSummary: " + meta.description +
+  files[info + "METADATA"] = "Metadata-Version: 2.1\nName: " + meta.name +
+                             "\nVersion: " + meta.version + "\nSummary: " + meta.description +
                              "\nLicense: " + meta.license + "\n";
   files[info + "WHEEL"] = "Wheel-Version: 1.0\nGenerator: parlune-nlp " + engine_version() +
                           "\nRoot-Is-Purelib: true\nTag: py3-none-any\n";

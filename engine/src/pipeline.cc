@@ -60,7 +60,8 @@ std::shared_ptr<const Pipeline> Pipeline::load(const std::string& model_dir,
 
   auto impl = std::make_unique<PipelineImpl>();
   impl->info = {meta.name, meta.lang, meta.version};
-  impl->tokenizer = detail::Tokenizer::load((fs::path(model_dir) / detail::Tokenizer::kFile).string());
+  impl->tokenizer =
+      detail::Tokenizer::load((fs::path(model_dir) / detail::Tokenizer::kFile).string());
   for (const auto& name : meta.pipeline) {
     if (impl->find(name))
       throw Error("The model file " + (fs::path(model_dir) / "meta.json").string() +

@@ -17,8 +17,7 @@ const std::string& or_blank(const std::string& s) {
 
 }  // namespace
 
-void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name,
-                std::ostream& out) {
+void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out) {
   const bool fills_feats = [&nlp] {
     for (const auto& c : nlp.enabled_components())
       if (c == "morphologizer") return true;
@@ -72,8 +71,8 @@ void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, st
       // A blank follows when the token has its single blank, or white space comes next.
       const bool last = w + 1 == words.size();
       const bool spaced = t.space_after || (!last && words[w + 1] != i + 1);
-      out << w + 1 << '\t' << t.text << '\t' << or_blank(t.lemma) << '\t' << or_blank(t.pos)
-          << '\t' << or_blank(t.tag) << '\t' << or_blank(t.morph) << "\t_\t_\t_\t"
+      out << w + 1 << '\t' << t.text << '\t' << or_blank(t.lemma) << '\t' << or_blank(t.pos) << '\t'
+          << or_blank(t.tag) << '\t' << or_blank(t.morph) << "\t_\t_\t_\t"
           << (spaced || last ? "_" : "SpaceAfter=No") << '\n';
     }
     out << '\n';

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kKind = "TOKN";
 constexpr uint32_t kVersion = 1;
-constexpr size_t kMaxAffixSymbolBytes = 8;  // longest punctuation run matched as prefix/suffix
+constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
 
 char32_t code_point_at(std::string_view s, size_t i, size_t& len) {
@@ -166,8 +166,7 @@ bool is_handle(std::string_view s) {
 
 bool is_email(std::string_view s) {
   size_t at = s.find('@');
-  if (at == std::string_view::npos || s.find('@', at + 1) != std::string_view::npos)
-    return false;
+  if (at == std::string_view::npos || s.find('@', at + 1) != std::string_view::npos) return false;
   for (size_t i = 0; i < at; ++i) {
     char c = s[i];
     if (!is_ascii_alnum(c) && c != '.' && c != '_' && c != '%' && c != '+' && c != '-' && c != '\'')
@@ -194,25 +193,25 @@ bool is_email(std::string_view s) {
 TokenizerRules TokenizerRules::defaults() {
   TokenizerRules r;
   r.abbreviations = {
-      "a.m.", "p.m.", "e.g.", "i.e.", "etc.", "vs.", "mr.", "mrs.", "ms.", "dr.", "prof.",
-      "st.", "jr.", "sr.", "inc.", "ltd.", "co.", "corp.", "dept.", "approx.", "jan.", "feb.",
-      "apr.", "jul.", "aug.", "sept.", "oct.", "nov.", "dec.", "tues.", "thurs.", "u.s.",
-      "u.k.", "u.n.",
-      "ph.d.", "b.a.", "m.a.", "d.c.", "mt.", "ft.", "gov.", "sen.", "rep.", "gen.", "col.",
-      "capt.", "lt.", "sgt.", "rev.", "fig.", "vol.", "pp.", "ca.", "cf.", "al.", "ave.", "blvd."};
-  r.hyphen_prefixes = {"e", "co", "pre", "post", "non", "re", "anti", "semi", "multi", "mid", "ex",
-                       "pro", "inter", "sub", "mis", "counter", "vice"};
-  r.unit_suffixes = {"k", "m", "mm", "cm", "km", "kg", "g", "gb", "mb", "hrs", "hr", "min", "lbs",
-                     "ft", "am", "pm"};
-  r.symbol_tokens = {":)", ":-)", ":(", ":-(", ";)", ";-)", ":D", ":-D", ":P", ":-P", ":p",
-                     ":'(", ":/", ":-/", ":o", ":O", "<3", "^_^", "^^", "XD", "xD", "=)", "...",
-                     "--", "''", "``", "(:", "):"};
-  r.clitics = {"n't", "n’t", "'ll", "’ll", "'re", "’re", "'ve", "’ve", "'s", "’s", "'d", "’d",
-               "'m", "’m"};
-  r.domains = {"com", "org", "net", "edu", "gov", "mil", "int", "info", "biz", "io",  "co",
-               "uk",  "us",  "de",  "fr",  "ca",  "au",  "nl",  "it",   "es",  "eu",  "ru",
-               "jp",  "cn",  "in",  "ch",  "se",  "no",  "dk",  "be",   "at",  "pl",  "ie",
-               "nz",  "tv",  "me",  "ly",  "ai",  "app", "dev", "cz",   "br",  "mx",  "gr"};
+      "a.m.",   "p.m.", "e.g.", "i.e.", "etc.",  "vs.",   "mr.",  "mrs.",  "ms.",   "dr.",
+      "prof.",  "st.",  "jr.",  "sr.",  "inc.",  "ltd.",  "co.",  "corp.", "dept.", "approx.",
+      "jan.",   "feb.", "apr.", "jul.", "aug.",  "sept.", "oct.", "nov.",  "dec.",  "tues.",
+      "thurs.", "u.s.", "u.k.", "u.n.", "ph.d.", "b.a.",  "m.a.", "d.c.",  "mt.",   "ft.",
+      "gov.",   "sen.", "rep.", "gen.", "col.",  "capt.", "lt.",  "sgt.",  "rev.",  "fig.",
+      "vol.",   "pp.",  "ca.",  "cf.",  "al.",   "ave.",  "blvd."};
+  r.hyphen_prefixes = {"e",   "co", "pre", "post",  "non", "re",  "anti",    "semi", "multi",
+                       "mid", "ex", "pro", "inter", "sub", "mis", "counter", "vice"};
+  r.unit_suffixes = {"k",  "m",   "mm", "cm",  "km",  "kg", "g",  "gb",
+                     "mb", "hrs", "hr", "min", "lbs", "ft", "am", "pm"};
+  r.symbol_tokens = {":)", ":-)", ":(",  ":-(", ";)", ";-)", ":D", ":-D", ":P", ":-P",
+                     ":p", ":'(", ":/",  ":-/", ":o", ":O",  "<3", "^_^", "^^", "XD",
+                     "xD", "=)",  "...", "--",  "''", "``",  "(:", "):"};
+  r.clitics = {"n't", "n’t", "'ll", "’ll", "'re", "’re", "'ve",
+               "’ve", "'s",  "’s",  "'d",  "’d",  "'m",  "’m"};
+  r.domains = {"com", "org", "net", "edu", "gov", "mil", "int", "info", "biz", "io", "co",
+               "uk",  "us",  "de",  "fr",  "ca",  "au",  "nl",  "it",   "es",  "eu", "ru",
+               "jp",  "cn",  "in",  "ch",  "se",  "no",  "dk",  "be",   "at",  "pl", "ie",
+               "nz",  "tv",  "me",  "ly",  "ai",  "app", "dev", "cz",   "br",  "mx", "gr"};
   return r;
 }
 
@@ -351,7 +350,7 @@ size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Sp
                  s[i + 1] <= 'Z' && i >= 2) {
         sep = 1;  // "end.Start": a missing blank after a sentence
       }
-    } else if (c == ',' ) {
+    } else if (c == ',') {
       if (!(i > 0 && is_ascii_digit(s[i - 1]) && i + 1 < n && is_ascii_digit(s[i + 1]))) sep = 1;
     } else if (c == ';' || c == '"' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' ||
                c == '}' || c == 0x201C || c == 0x201D) {

@@ -83,7 +83,8 @@ class Tokenizer {
   void chunk_spans(std::string_view text, std::vector<Span>& out, bool use_special_cases) const;
 
   TokenizerRules rules_;
-  std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_, domains_;
+  std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_,
+      domains_;
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
   size_t longest_symbol_token_ = 0, longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
 };

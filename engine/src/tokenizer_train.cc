@@ -204,8 +204,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
       << rules.unit_suffixes.size() << " unit suffixes, " << rules.symbol_tokens.size()
-      << " punctuation tokens, " << rules.special_cases.size()
-      << " special cases\n";
+      << " punctuation tokens, " << rules.special_cases.size() << " special cases\n";
   return Tokenizer(std::move(rules));
 }
 

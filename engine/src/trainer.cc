@@ -26,8 +26,9 @@ void check_options(const TrainOptions& o) {
                 "'.");
   if (o.name.compare(0, 2, o.lang) != 0 || o.name.find('-') != std::string::npos ||
       o.name.find_first_of("/\\ ") != std::string::npos)
-    throw Error("The model name must start with the language code and hold no '-', '/' or blank: '" +
-                o.name + "'.");
+    throw Error(
+        "The model name must start with the language code and hold no '-', '/' or blank: '" +
+        o.name + "'.");
   std::error_code ec;
   if (fs::exists(o.out_dir, ec) && !fs::is_directory(o.out_dir, ec))
     throw Error("The output " + o.out_dir + " exists and is not a folder.");
@@ -142,7 +143,8 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   meta.description = describe(meta, treebank);
   meta.license = license_of(o.train_path);
   Json sources = Json::array();
-  Json source = {{"name", treebank}, {"train", data_figures(o.train_path, train)},
+  Json source = {{"name", treebank},
+                 {"train", data_figures(o.train_path, train)},
                  {"dev", data_figures(o.dev_path, dev)}};
   if (!test.empty()) source["test"] = data_figures(o.test_path, test);
   sources.push_back(source);

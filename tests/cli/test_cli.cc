@@ -56,8 +56,8 @@ TEST(Cli, TrainPackageTagRoundTrip) {
   TempDir dir;
   const std::string model = dir / "en_core_web_sm-1.0.0";
   Result r = run({"train", "--lang", "en", "--name", "en_core_web_sm", "--train",
-               parlune::test::fixture("tiny/train.conllu"), "--dev",
-               parlune::test::fixture("tiny/dev.conllu"), "--out", model});
+                  parlune::test::fixture("tiny/train.conllu"), "--dev",
+                  parlune::test::fixture("tiny/dev.conllu"), "--out", model});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(model + "/meta.json"));
 
@@ -97,8 +97,8 @@ TEST(Cli, TrainPackageTagRoundTrip) {
   }
   EXPECT_EQ(forms_and_misc,
             (std::vector<std::string>{"# sent_id = 2", "# text = It's  raining\tagain .",
-                                      "1 It SpaceAfter=No", "2 's _", "3 raining _",
-                                      "4 again _", "5 . _"}));
+                                      "1 It SpaceAfter=No", "2 's _", "3 raining _", "4 again _",
+                                      "5 . _"}));
 }
 
 TEST(Cli, TagConlluKeepsTokensAndCopiesTheRest) {
@@ -114,7 +114,7 @@ TEST(Cli, TagConlluKeepsTokensAndCopiesTheRest) {
       "6\t!\t_\t_\t_\t_\t3\tpunct\t_\t_\n\n";
   write_file(dir / "in.conllu", input);
   const Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "conllu", "--input",
-                     dir / "in.conllu", "--output", dir / "out.conllu"});
+                        dir / "in.conllu", "--output", dir / "out.conllu"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(read_file(dir / "out.conllu"),
@@ -130,7 +130,7 @@ TEST(Cli, TagConlluKeepsTokensAndCopiesTheRest) {
 
 TEST(Cli, Evaluate) {
   const Result r = run({"evaluate", "--model", PARLUNE_TINY_MODEL, "--gold",
-                     parlune::test::fixture("tiny/train.conllu")});
+                        parlune::test::fixture("tiny/train.conllu")});
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* line : {"UPOS accuracy: ", "XPOS accuracy: ", "LEMMA accuracy: ", "tokens/s: "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
@@ -152,17 +152,45 @@ TEST(Cli, ErrorsGiveOneLineAndNonZeroExit) {
   } cases[] = {
       {"no command", {}, 2, "a command is needed"},
       {"unknown command", {"frobnicate"}, 2, "unknown command 'frobnicate'"},
-      {"unknown option", {"tag", "--model", model, "--format", "text", "--colour", "red"}, 2, "unknown option --colour"},
+      {"unknown option",
+       {"tag", "--model", model, "--format", "text", "--colour", "red"},
+       2,
+       "unknown option --colour"},
       {"missing option", {"tag", "--model", model}, 2, "missing option --format"},
-      {"bad format", {"tag", "--model", model, "--format", "xml"}, 2, "--format must be 'conllu' or 'text'"},
+      {"bad format",
+       {"tag", "--model", model, "--format", "xml"},
+       2,
+       "--format must be 'conllu' or 'text'"},
       {"option without value", {"evaluate", "--model"}, 2, "option --model needs a value"},
-      {"missing model", {"tag", "--model", dir / "nope", "--format", "text"}, 1, "The model folder " + (dir / "nope") + " does not exist."},
-      {"missing input", {"tag", "--model", model, "--format", "text", "--input", dir / "nope.txt"}, 1, "Cannot open " + (dir / "nope.txt")},
-      {"malformed CoNLL-U", {"tag", "--model", model, "--format", "conllu", "--input", dir / "bad.conllu"}, 1, dir / "bad.conllu" + ":2: a word line must have 10 tab-separated columns"},
-      {"invalid UTF-8", {"tag", "--model", model, "--format", "text", "--input", dir / "bad.txt"}, 1, dir / "bad.txt" + ":2: invalid UTF-8 at byte 4 of the line"},
-      {"evaluate malformed", {"evaluate", "--model", model, "--gold", dir / "bad.conllu"}, 1, dir / "bad.conllu" + ":2:"},
-      {"package missing model", {"package", "--model", dir / "nope", "--out-dir", dir / "o"}, 1, "meta.json is missing"},
-      {"train bad language", {"train", "--lang", "xyz", "--name", "xyz", "--train", "a", "--dev", "b", "--out", dir / "m"}, 1, "The language must be"},
+      {"missing model",
+       {"tag", "--model", dir / "nope", "--format", "text"},
+       1,
+       "The model folder " + (dir / "nope") + " does not exist."},
+      {"missing input",
+       {"tag", "--model", model, "--format", "text", "--input", dir / "nope.txt"},
+       1,
+       "Cannot open " + (dir / "nope.txt")},
+      {"malformed CoNLL-U",
+       {"tag", "--model", model, "--format", "conllu", "--input", dir / "bad.conllu"},
+       1,
+       dir / "bad.conllu" + ":2: a word line must have 10 tab-separated columns"},
+      {"invalid UTF-8",
+       {"tag", "--model", model, "--format", "text", "--input", dir / "bad.txt"},
+       1,
+       dir / "bad.txt" + ":2: invalid UTF-8 at byte 4 of the line"},
+      {"evaluate malformed",
+       {"evaluate", "--model", model, "--gold", dir / "bad.conllu"},
+       1,
+       dir / "bad.conllu" + ":2:"},
+      {"package missing model",
+       {"package", "--model", dir / "nope", "--out-dir", dir / "o"},
+       1,
+       "meta.json is missing"},
+      {"train bad language",
+       {"train", "--lang", "xyz", "--name", "xyz", "--train", "a", "--dev", "b", "--out",
+        dir / "m"},
+       1,
+       "The language must be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +206,7 @@ TEST(Cli, FailedTagLeavesNoOutputFile) {
   TempDir dir;
   write_file(dir / "bad.txt", "good line\n\xFF\n");
   const Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text", "--input",
-                     dir / "bad.txt", "--output", dir / "out.conllu"});
+                        dir / "bad.txt", "--output", dir / "out.conllu"});
   EXPECT_EQ(r.code, 1);
   EXPECT_FALSE(fs::exists(dir / "out.conllu"));
   EXPECT_FALSE(fs::exists(dir / "out.conllu.partial"));

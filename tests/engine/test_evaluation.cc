@@ -3,8 +3,8 @@
 #include "evaluation.h"
 
 using parlune::detail::RawScore;
-using parlune::detail::ScoredToken;
 using parlune::detail::score_tokens;
+using parlune::detail::ScoredToken;
 
 TEST(RawScore, AlignsByCharacterOffsets) {
   const std::vector<ScoredToken> gold = {
@@ -16,8 +16,16 @@ TEST(RawScore, AlignsByCharacterOffsets) {
   } cases[] = {
       {"same", gold, 5, 5, 5},
       {"unsplit", {{"I", "PRON"}, {"don't", "AUX"}, {"know", "VERB"}, {".", "PUNCT"}}, 4, 3, 3},
-      {"wrong tag", {{"I", "PRON"}, {"do", "VERB"}, {"n't", "PART"}, {"know", "VERB"}, {".", "X"}}, 5, 5, 3},
-      {"oversplit", {{"I", "PRON"}, {"d", "X"}, {"o", "X"}, {"n't", "PART"}, {"know.", "VERB"}}, 5, 2, 2},
+      {"wrong tag",
+       {{"I", "PRON"}, {"do", "VERB"}, {"n't", "PART"}, {"know", "VERB"}, {".", "X"}},
+       5,
+       5,
+       3},
+      {"oversplit",
+       {{"I", "PRON"}, {"d", "X"}, {"o", "X"}, {"n't", "PART"}, {"know.", "VERB"}},
+       5,
+       2,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -102,7 +102,10 @@ TEST(ModelFiles, BrokenMetaIsNamed) {
          replace_in(m + "/meta.json", "\"pipeline\": [", "\"pipeline\": 3, \"x\": [");
        },
        "meta.json is broken: 'pipeline' is not a list"},
-      {"no name", [](const std::string& m) { replace_in(m + "/meta.json", "\"name\": \"en_core_web_sm\"", "\"name\": 7"); },
+      {"no name",
+       [](const std::string& m) {
+         replace_in(m + "/meta.json", "\"name\": \"en_core_web_sm\"", "\"name\": 7");
+       },
        "meta.json is broken: 'name' is missing or not a text"},
   };
   for (const Case& c : cases) {
@@ -119,8 +122,8 @@ TEST(ModelFiles, ModelOfAnotherEngineVersionIsRefused) {
   struct Case {
     const char* version;
     bool loads;
-  } cases[] = {{"1.0.7", true}, {"1.1.0", false}, {"2.0.0", false}, {"0.9.0", false},
-               {"garbage", false}};
+  } cases[] = {
+      {"1.0.7", true}, {"1.1.0", false}, {"2.0.0", false}, {"0.9.0", false}, {"garbage", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     parlune::test::TempDir dir;

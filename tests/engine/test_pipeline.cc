@@ -16,7 +16,8 @@ std::string join(const std::vector<parlune::Token>& tokens) {
   return out;
 }
 
-const parlune::Token* find_token(const std::vector<parlune::Token>& tokens, const std::string& text) {
+const parlune::Token* find_token(const std::vector<parlune::Token>& tokens,
+                                 const std::string& text) {
   for (const auto& t : tokens)
     if (t.text == text) return &t;
   return nullptr;
@@ -51,7 +52,8 @@ TEST(Pipeline, TagsTextWithAllComponents) {
     EXPECT_EQ(space->pos, "SPACE");
     EXPECT_EQ(space->lemma, blank);
   }
-  for (const auto& t : tokens) EXPECT_FALSE(t.tag.empty() || t.pos.empty() || t.lemma.empty()) << t.text;
+  for (const auto& t : tokens)
+    EXPECT_FALSE(t.tag.empty() || t.pos.empty() || t.lemma.empty()) << t.text;
 }
 
 TEST(Pipeline, TagsGivenWords) {
@@ -126,8 +128,8 @@ TEST(Pipeline, ComponentsThisEngineLacksLoadOnlyWhenDisabled) {
         << e.what();
   }
   const auto nlp = Pipeline::load(model, {"parser", "ner"});
-  EXPECT_EQ(nlp->component_names(), (std::vector<std::string>{"tagger", "attribute_ruler",
-                                                               "lemmatizer", "parser", "ner"}));
+  EXPECT_EQ(nlp->component_names(),
+            (std::vector<std::string>{"tagger", "attribute_ruler", "lemmatizer", "parser", "ner"}));
   EXPECT_EQ(nlp->enabled_components(),
             (std::vector<std::string>{"tagger", "attribute_ruler", "lemmatizer"}));
   EXPECT_TRUE(nlp->labels("parser").empty());

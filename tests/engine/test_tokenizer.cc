@@ -39,12 +39,14 @@ const Case kCases[] = {
     {"contraction", "I don't know", {"I", "do", "n't", "know"}},
     {"capitalised contraction", "Don't go!", {"Do", "n't", "go", "!"}},
     {"can't", "We can't.", {"We", "ca", "n't", "."}},
-    {"clitics", "it's we'll they're I've she'd I'm", {"it", "'s", "we", "'ll", "they", "'re",
-                                                      "I", "'ve", "she", "'d", "I", "'m"}},
+    {"clitics",
+     "it's we'll they're I've she'd I'm",
+     {"it", "'s", "we", "'ll", "they", "'re", "I", "'ve", "she", "'d", "I", "'m"}},
     {"possessive", "John's car", {"John", "'s", "car"}},
     {"curly apostrophe", "don’t", {"do", "n’t"}},
     {"mined special case", "gonna cannot", {"gon", "na", "can", "not"}},
-    {"abbreviations", "Mr. Smith met Dr. Who etc. at 5 p.m. today.",
+    {"abbreviations",
+     "Mr. Smith met Dr. Who etc. at 5 p.m. today.",
      {"Mr.", "Smith", "met", "Dr.", "Who", "etc.", "at", "5", "p.m.", "today", "."}},
     {"acronym at sentence end", "in the U.S.", {"in", "the", "U.S."}},
     {"sentence period", "He left.", {"He", "left", "."}},
@@ -54,19 +56,27 @@ const Case kCases[] = {
     {"numbers", "1,000.50 and 3.14 or .5", {"1,000.50", "and", "3.14", "or", ".5"}},
     {"money and percent", "$25 is 5%", {"$", "25", "is", "5", "%"}},
     {"time and date", "at 10:30 on 11/28/2000", {"at", "10:30", "on", "11/28/2000"}},
-    {"phone number and range", "call 713-853-3989 in 13-17", {"call", "713-853-3989", "in", "13", "-", "17"}},
+    {"phone number and range",
+     "call 713-853-3989 in 13-17",
+     {"call", "713-853-3989", "in", "13", "-", "17"}},
     {"units", "375mm 10th 1990s", {"375", "mm", "10th", "1990s"}},
     {"quotes", "\"Hello,\" she said.", {"\"", "Hello", ",", "\"", "she", "said", "."}},
     {"curly quotes", "“Yes”", {"“", "Yes", "”"}},
     {"brackets", "[a] {b} (c)", {"[", "a", "]", "{", "b", "}", "(", "c", ")"}},
-    {"hyphenated", "a well-known long-term plan", {"a", "well", "-", "known", "long", "-", "term", "plan"}},
-    {"hyphen prefix kept", "send an e-mail to co-workers", {"send", "an", "e-mail", "to", "co-workers"}},
+    {"hyphenated",
+     "a well-known long-term plan",
+     {"a", "well", "-", "known", "long", "-", "term", "plan"}},
+    {"hyphen prefix kept",
+     "send an e-mail to co-workers",
+     {"send", "an", "e-mail", "to", "co-workers"}},
     {"dashes", "yes--no — maybe", {"yes", "--", "no", "—", "maybe"}},
     {"punctuation runs", "What?!... Wow!!!", {"What", "?!...", "Wow", "!!!"}},
     {"ellipsis inside", "wait...what", {"wait", "...", "what"}},
     {"emoticons", "nice :) sad :(", {"nice", ":)", "sad", ":("}},
     {"emoji", "ok👍🏽 great😀😀", {"ok", "👍🏽", "great", "😀", "😀"}},
-    {"non-Latin scripts", "Привет, мир! 東京へ行く。", {"Привет", ",", "мир", "!", "東京へ行く", "。"}},
+    {"non-Latin scripts",
+     "Привет, мир! 東京へ行く。",
+     {"Привет", ",", "мир", "!", "東京へ行く", "。"}},
     {"accents", "café naïve", {"café", "naïve"}},
     {"leading blank", " a", {" ", "a"}},
     {"trailing blank", "a ", {"a"}},
@@ -92,7 +102,8 @@ TEST(Tokenizer, SplitsAsExpectedAndLosesNothing) {
     EXPECT_EQ(rebuild(doc), c.text);
     ASSERT_EQ(doc.is_space.size(), doc.tokens.size());
     for (size_t i = 0; i < doc.tokens.size(); ++i) {
-      const bool blank = doc.tokens[i].text.find_first_not_of(" \t\n\u00A0\u3000") == std::string::npos;
+      const bool blank =
+          doc.tokens[i].text.find_first_not_of(" \t\n\u00A0\u3000") == std::string::npos;
       EXPECT_EQ(doc.is_space[i] != 0, blank) << doc.tokens[i].text;
     }
   }
@@ -102,8 +113,8 @@ TEST(Tokenizer, SpaceAfterMarksOnlyTheSingleBlank) {
   Doc doc;
   tiny_tokenizer().tokenize("a b  c\td", doc);
   ASSERT_EQ(doc.tokens.size(), 6u);
-  EXPECT_TRUE(doc.tokens[0].space_after);   // "a" + " "
-  EXPECT_TRUE(doc.tokens[1].space_after);   // "b" + " ", then " " as a token
+  EXPECT_TRUE(doc.tokens[0].space_after);  // "a" + " "
+  EXPECT_TRUE(doc.tokens[1].space_after);  // "b" + " ", then " " as a token
   EXPECT_EQ(doc.tokens[2].text, " ");
   EXPECT_FALSE(doc.tokens[2].space_after);
   EXPECT_FALSE(doc.tokens[3].space_after);  // "c" then tab token
@@ -117,7 +128,10 @@ TEST(Tokenizer, LongChunksNeitherOverflowNorLoseText) {
     std::string unit;
     size_t tokens_per_unit;
   } cases[] = {
-      {"hyphens", "a-", 2}, {"commas", "b,", 2}, {"brackets", "(", 1}, {"slashes", "ab/", 2},
+      {"hyphens", "a-", 2},
+      {"commas", "b,", 2},
+      {"brackets", "(", 1},
+      {"slashes", "ab/", 2},
   };
   for (const Long& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +158,8 @@ TEST(Tokenizer, SavedRulesLoadBackUnchanged) {
   const std::string path = dir / "tokenizer.bin";
   tiny_tokenizer().save(path);
   const Tokenizer loaded = Tokenizer::load(path);
-  for (const Case& c : kCases) EXPECT_EQ(loaded.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
+  for (const Case& c : kCases)
+    EXPECT_EQ(loaded.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
 }
 
 TEST(Tokenizer, RejectsSpecialCasesThatDoNotAddUp) {
@@ -169,7 +184,8 @@ TEST(Tokenizer, RejectsSpecialCasesThatDoNotAddUp) {
       Tokenizer::read(r);
       ADD_FAILURE() << "no error";
     } catch (const parlune::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("tokenizer.bin is damaged"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("tokenizer.bin is damaged"), std::string::npos)
+          << e.what();
     }
   }
 }

@@ -20,8 +20,12 @@ using parlune::test::TempDir;
 namespace {
 
 TrainOptions tiny_options(const std::string& out) {
-  return {"en", "en_core_web_sm", parlune::test::fixture("tiny/train.conllu"),
-          parlune::test::fixture("tiny/dev.conllu"), "", out};
+  return {"en",
+          "en_core_web_sm",
+          parlune::test::fixture("tiny/train.conllu"),
+          parlune::test::fixture("tiny/dev.conllu"),
+          "",
+          out};
 }
 
 std::vector<std::string> files_in(const std::string& dir) {
@@ -37,7 +41,8 @@ std::vector<std::string> zip_members(const std::string& path) {
   EXPECT_NE(z, nullptr);
   std::vector<std::string> names;
   if (!z) return names;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.push_back(zip_get_name(z, i, 0));
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+    names.push_back(zip_get_name(z, i, 0));
   zip_discard(z);
   return names;
 }
@@ -91,12 +96,17 @@ TEST(Training, BadOptionsAndDataAreRefused) {
     std::function<void(TrainOptions&)> change;
     std::string message;
   } cases[] = {
-      {"language", [](TrainOptions& o) { o.lang = "english"; }, "The language must be a two-letter"},
+      {"language", [](TrainOptions& o) { o.lang = "english"; },
+       "The language must be a two-letter"},
       {"name with dash", [](TrainOptions& o) { o.name = "en_core-web"; }, "The model name must"},
-      {"name of another language", [](TrainOptions& o) { o.name = "de_core"; }, "The model name must"},
-      {"busy folder", [&](TrainOptions& o) { o.out_dir = dir / "busy"; }, "is not empty and holds no model"},
-      {"missing data", [&](TrainOptions& o) { o.train_path = dir / "none.conllu"; }, "Cannot open " + (dir / "none.conllu")},
-      {"malformed data", [&](TrainOptions& o) { o.dev_path = dir / "bad.conllu"; }, dir / "bad.conllu" + ":2: a word line must have 10"},
+      {"name of another language", [](TrainOptions& o) { o.name = "de_core"; },
+       "The model name must"},
+      {"busy folder", [&](TrainOptions& o) { o.out_dir = dir / "busy"; },
+       "is not empty and holds no model"},
+      {"missing data", [&](TrainOptions& o) { o.train_path = dir / "none.conllu"; },
+       "Cannot open " + (dir / "none.conllu")},
+      {"malformed data", [&](TrainOptions& o) { o.dev_path = dir / "bad.conllu"; },
+       dir / "bad.conllu" + ":2: a word line must have 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,20 +123,22 @@ TEST(Package, HoldsMetadataAndModelAndLoadsAfterUnpacking) {
   EXPECT_EQ(path, dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl");
   const auto members = zip_members(path);
   EXPECT_TRUE(std::is_sorted(members.begin(), members.end()));
-  for (const char* m : {"en_core_web_sm-1.0.0.dist-info/METADATA",
-                        "en_core_web_sm-1.0.0.dist-info/RECORD",
-                        "en_core_web_sm-1.0.0.dist-info/WHEEL",
-                        "en_core_web_sm/en_core_web_sm-1.0.0/meta.json",
-                        "en_core_web_sm/en_core_web_sm-1.0.0/tokenizer.bin",
-                        "en_core_web_sm/en_core_web_sm-1.0.0/tagger.bin"})
+  for (const char* m :
+       {"en_core_web_sm-1.0.0.dist-info/METADATA", "en_core_web_sm-1.0.0.dist-info/RECORD",
+        "en_core_web_sm-1.0.0.dist-info/WHEEL", "en_core_web_sm/en_core_web_sm-1.0.0/meta.json",
+        "en_core_web_sm/en_core_web_sm-1.0.0/tokenizer.bin",
+        "en_core_web_sm/en_core_web_sm-1.0.0/tagger.bin"})
     EXPECT_NE(std::find(members.begin(), members.end(), m), members.end()) << m;
 
   parlune::detail::extract_package(path, dir / "unpacked");
   const std::string model = dir / "unpacked/en_core_web_sm/en_core_web_sm-1.0.0";
   for (const auto& name : files_in(PARLUNE_TINY_MODEL))
-    EXPECT_TRUE(read_file(model + "/" + name) == read_file(std::string(PARLUNE_TINY_MODEL) + "/" + name)) << name;
+    EXPECT_TRUE(read_file(model + "/" + name) ==
+                read_file(std::string(PARLUNE_TINY_MODEL) + "/" + name))
+        << name;
   const std::string record = read_file(dir / "unpacked/en_core_web_sm-1.0.0.dist-info/RECORD");
-  EXPECT_NE(record.find("en_core_web_sm/en_core_web_sm-1.0.0/meta.json,sha256="), std::string::npos);
+  EXPECT_NE(record.find("en_core_web_sm/en_core_web_sm-1.0.0/meta.json,sha256="),
+            std::string::npos);
   EXPECT_NE(record.find("en_core_web_sm-1.0.0.dist-info/RECORD,,\n"), std::string::npos);
 
   const auto nlp = parlune::Pipeline::load(model);
