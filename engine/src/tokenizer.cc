@@ -217,8 +217,11 @@ TokenizerRules TokenizerRules::defaults() {
 
 Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   // Longer clitics first, so "n't" wins over "'t"-like shorter entries.
-  std::stable_sort(rules_.clitics.begin(), rules_.clitics.end(),
-                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  auto longer_first = [](const std::string& a, const std::string& b) {
+    return a.size() > b.size();
+  };
+  std::stable_sort(rules_.clitics.begin(), rules_.clitics.end(), longer_first);
+  std::stable_sort(rules_.prefix_clitics.begin(), rules_.prefix_clitics.end(), longer_first);
   abbreviations_.insert(rules_.abbreviations.begin(), rules_.abbreviations.end());
   hyphen_prefixes_.insert(rules_.hyphen_prefixes.begin(), rules_.hyphen_prefixes.end());
   unit_suffixes_.insert(rules_.unit_suffixes.begin(), rules_.unit_suffixes.end());
@@ -281,6 +284,20 @@ size_t Tokenizer::prefix_length(std::string_view s) const {
   for (size_t n = std::min(longest_symbol_token_, s.size()); n >= 2; --n)
     if (symbol_tokens_.count(std::string(s.substr(0, n)))) return n;
   return len + marks_from(s, len);
+}
+
+size_t Tokenizer::prefix_clitic_length(std::string_view s) const {
+  for (const auto& clitic : rules_.prefix_clitics) {
+    if (s.size() <= clitic.size()) continue;
+    bool match = true;
+    for (size_t i = 0; i < clitic.size() && match; ++i) {
+      char c = s[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      match = c == clitic[i];
+    }
+    if (match && class_at(s, clitic.size()) == CharClass::Letter) return clitic.size();
+  }
+  return 0;
 }
 
 size_t Tokenizer::suffix_length(std::string_view s) const {
@@ -417,6 +434,11 @@ void Tokenizer::split_chunk(std::string_view text, Span chunk, std::vector<Span>
       b += n;
       continue;
     }
+    if (size_t n = prefix_clitic_length(v)) {
+      out.push_back({b, b + n});
+      b += n;
+      continue;
+    }
     if (size_t n = suffix_length(v)) {
       scratch.suffixes.push_back({e - n, e});
       e -= n;
@@ -506,6 +528,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   out.strings(rules_.unit_suffixes);
   out.strings(rules_.symbol_tokens);
   out.strings(rules_.clitics);
+  out.strings(rules_.prefix_clitics);
   out.strings(rules_.domains);
   out.u64(rules_.special_cases.size());
   for (const auto& [chunk, pieces] : rules_.special_cases) {
@@ -533,6 +556,7 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
   r.unit_suffixes = checked_strings("unit suffixes");
   r.symbol_tokens = checked_strings("punctuation tokens");
   r.clitics = checked_strings("clitics");
+  r.prefix_clitics = checked_strings("prefix clitics");
   r.domains = checked_strings("domains");
   size_t count = in.count(16);
   for (size_t k = 0; k < count; ++k) {

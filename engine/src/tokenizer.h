@@ -3,9 +3,9 @@
 // Text is cut at white space into chunks; each chunk is split into tokens by, in turn:
 // special cases (whole chunks the training treebank splits in its own way, e.g. "gonna" ->
 // "gon" "na"), whole tokens (URLs, e-mail addresses, numbers, abbreviations, emoticons),
-// leading punctuation, trailing punctuation and clitics ("n't", "'s"), and infixes (hyphens
-// between letters, dashes, ellipses). Lossless: the tokens and their single following blanks
-// give the text back; any other white space becomes a token of its own.
+// leading punctuation and clitics ("l'"), trailing punctuation and clitics ("n't", "'s"), and
+// infixes (hyphens between letters, dashes, ellipses). Lossless: the tokens and their single
+// following blanks give the text back; any other white space becomes a token of its own.
 #pragma once
 
 #include <iosfwd>
@@ -30,7 +30,8 @@ struct TokenizerRules {
   std::vector<std::string> hyphen_prefixes;  // keep "<prefix>-word" whole: "e", "co", "non"
   std::vector<std::string> unit_suffixes;    // split from a number before them: "mm" in "375mm"
   std::vector<std::string> symbol_tokens;    // punctuation runs kept whole: ":)", "...", "<<"
-  std::vector<std::string> clitics;          // split off the end of a word: "n't", "'s"
+  std::vector<std::string> clitics;          // split off the end of a word: "n't", "'s", "-il"
+  std::vector<std::string> prefix_clitics;   // split off the start of a word: "l'", "d'"
   std::vector<std::string> domains;          // top-level domains of bare URLs: "com", "org"
   std::map<std::string, std::vector<uint32_t>> special_cases;  // chunk -> piece byte lengths
 
@@ -75,6 +76,7 @@ class Tokenizer {
   bool is_whole_token(std::string_view s, Scratch& scratch) const;
   size_t prefix_length(std::string_view s) const;
   size_t suffix_length(std::string_view s) const;
+  size_t prefix_clitic_length(std::string_view s) const;
   // Emits the tokens of `span` up to and including its first infix; returns where the rest
   // (still to be split) begins, `span.end` when nothing is left.
   size_t split_infixes(std::string_view text, Span span, std::vector<Span>& out, Scratch& scratch,

@@ -89,6 +89,53 @@ bool all_punct(std::string_view s) {
   return chars >= 2;
 }
 
+bool is_apostrophe_at(std::string_view s, size_t i, size_t& len) {
+  if (s.compare(i, 1, "'") == 0) return len = 1, true;
+  if (s.compare(i, 3, "\xE2\x80\x99") == 0) return len = 3, true;  // ’
+  return false;
+}
+
+bool starts_with_letter(std::string_view s) {
+  size_t i = 0;
+  return !s.empty() && char_class(next_code_point(s, i)) == CharClass::Letter;
+}
+
+bool ends_with_letter(std::string_view s) {
+  if (s.empty()) return false;
+  size_t start = s.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  return char_class(next_code_point(s, start)) == CharClass::Letter;
+}
+
+// Votes (kept whole, split) on clitics around token k of a chunk: "l'" + "homme" and
+// "dit" + "-il" are split votes; "aujourd'hui" and "o'clock" are kept votes for "aujourd'"
+// and "'clock".
+using Votes = std::map<std::string, std::pair<int, int>>;
+void count_clitics(const std::vector<std::string>& t, size_t k, Votes& suffixes, Votes& prefixes) {
+  const std::string& tok = t[k];
+  size_t len = 0;
+  // Prefix clitics: a short token ending in an apostrophe, glued to a word.
+  for (size_t i = 1; i < tok.size() && i <= 8 && starts_with_letter(tok); ++i) {
+    if (!is_apostrophe_at(tok, i, len)) continue;
+    const std::string clitic = lower_ascii(tok.substr(0, i + len));
+    if (i + len == tok.size()) {
+      if (k + 1 < t.size() && starts_with_letter(t[k + 1])) ++prefixes[clitic].second;
+    } else if (starts_with_letter(tok.substr(i + len))) {
+      ++prefixes[clitic].first;
+    }
+  }
+  // Suffix clitics: a short token starting with an apostrophe or hyphen, glued to a word.
+  const bool starts_clitic = tok.size() >= 2 && tok.size() <= 8 &&
+                             (tok[0] == '-' || is_apostrophe_at(tok, 0, len)) &&
+                             ends_with_letter(tok);
+  if (starts_clitic && k > 0 && ends_with_letter(t[k - 1])) ++suffixes[lower_ascii(tok)].second;
+  for (size_t i = 1; i + 1 < tok.size(); ++i) {
+    if (tok[i] != '-' && !is_apostrophe_at(tok, i, len)) continue;
+    if (tok.size() - i <= 8 && ends_with_letter(tok.substr(0, i)))
+      ++suffixes[lower_ascii(tok.substr(i))].first;
+  }
+}
+
 // A white-space separated chunk of the text and the tokens the treebank cuts it into.
 struct Chunk {
   std::string text;
@@ -136,7 +183,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
   TokenizerRules rules = TokenizerRules::defaults();
 
   // Votes: first = kept whole, second = split.
-  std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes, unit_suffixes;
+  std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes, unit_suffixes, clitics,
+      prefix_clitics;
   std::map<std::string, int> symbol_counts;
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
@@ -153,6 +201,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
       if (k + 2 < t.size() && t[k + 1] == "-" && all_letters_and_dots(tok))
         ++hyphen_prefixes[lower_ascii(tok)].second;
       if (all_punct(tok)) ++symbol_counts[tok];
+      count_clitics(t, k, clitics, prefix_clitics);
       size_t digits = tok.find_first_not_of("0123456789");
       if (digits > 0 && digits != std::string::npos && all_letters(tok.substr(digits)))
         ++unit_suffixes[lower_ascii(tok.substr(digits))].first;
@@ -163,6 +212,11 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
   }
   rules.abbreviations = decide(rules.abbreviations, abbreviations, 2);
   rules.hyphen_prefixes = decide(rules.hyphen_prefixes, hyphen_prefixes, 1);
+  // Clitics: the split side of the votes decides.
+  for (auto* votes : {&clitics, &prefix_clitics})
+    for (auto& [key, v] : *votes) std::swap(v.first, v.second);
+  rules.clitics = decide(rules.clitics, clitics, 2);
+  rules.prefix_clitics = decide(rules.prefix_clitics, prefix_clitics, 2);
   // Unit suffixes: the split side of the votes decides.
   for (auto& [key, v] : unit_suffixes) std::swap(v.first, v.second);
   rules.unit_suffixes = decide(rules.unit_suffixes, unit_suffixes, 2);
@@ -203,7 +257,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
 
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
-      << rules.unit_suffixes.size() << " unit suffixes, " << rules.symbol_tokens.size()
+      << rules.unit_suffixes.size() << " unit suffixes, " << rules.clitics.size() << " clitics, "
+      << rules.prefix_clitics.size() << " prefix clitics, " << rules.symbol_tokens.size()
       << " punctuation tokens, " << rules.special_cases.size() << " special cases\n";
   return Tokenizer(std::move(rules));
 }

@@ -153,6 +153,30 @@ TEST(Tokenizer, LearnsSpecialCasesFromTheTreebank) {
   EXPECT_EQ(Tokenizer().split("gonna"), (std::vector<std::string>{"gonna"}));
 }
 
+TEST(Tokenizer, LearnsClitics) {
+  // Elided articles split off the front, pronouns after a hyphen off the end; "aujourd'hui"
+  // is one word.
+  const std::string conllu =
+      "1\tl'\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n2\thomme\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "3\tdit\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n4\t-il\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "5\taujourd'hui\t_\t_\t_\t_\t_\t_\t_\t_\n\n";
+  std::vector<ConlluSentence> sentences;
+  for (int copy = 0; copy < 2; ++copy) {
+    std::istringstream in(conllu);
+    ConlluReader reader(in, "fr.conllu");
+    ConlluSentence s;
+    while (reader.next(s)) sentences.push_back(s);
+  }
+  std::ostringstream log;
+  const Tokenizer t = Tokenizer::train(sentences, log);
+  EXPECT_EQ(t.split("L'amie dit-elle aujourd'hui, l'art a-t-il"),
+            (std::vector<std::string>{"L'", "amie", "dit", "-", "elle", "aujourd'hui", ",", "l'",
+                                      "art", "a", "-", "t", "-il"}));
+  EXPECT_EQ(t.split("dit-il"), (std::vector<std::string>{"dit", "-il"}));
+  // English text keeps its own: no prefix clitics are learnt from it.
+  EXPECT_TRUE(tiny_tokenizer().rules().prefix_clitics.empty());
+}
+
 TEST(Tokenizer, SavedRulesLoadBackUnchanged) {
   parlune::test::TempDir dir;
   const std::string path = dir / "tokenizer.bin";
