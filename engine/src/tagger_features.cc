@@ -43,6 +43,7 @@ enum Template : uint64_t {
   kWordM1Word,
   kWordWordP1,
   kSuffix5,
+  kQuote,
   kCapitalsNear,
   kAmbRaw0,
   kAmbRawP1,
@@ -82,6 +83,11 @@ void describe_context(WordInfo* words, size_t n) {
     size_t from = i >= kReach ? i - kReach : 0, to = std::min(n, i + kReach + 1);
     for (size_t j = from; j < to; ++j) count += j != i && (words[j].flags & kInitialUpper);
     words[i].capitals_near = count;
+  }
+  static const uint64_t double_quote = nonzero_key(hash_bytes("\"", 2));
+  unsigned quotes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    words[i].quote = words[i].raw == double_quote ? 1 + (quotes++ % 2) : 0;
   }
 }
 
@@ -154,6 +160,7 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   out.push_back(f2(kWordM1Word, lower_at(p - 1), w.lower));
   out.push_back(f2(kWordWordP1, w.lower, lower_at(p + 1)));
   out.push_back(f1(kAmbRawP1, i + 1 < n ? words[i + 1].amb_raw : kEndPad));
+  if (w.quote) out.push_back(f1(kQuote, w.quote));
 }
 
 }  // namespace parlune::detail

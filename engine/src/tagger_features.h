@@ -19,12 +19,13 @@ struct WordInfo {
   uint64_t amb_raw = 0;     // the same for the form as written
   unsigned flags = 0;
   unsigned capitals_near = 0;  // capitalised words among the three on each side
+  unsigned quote = 0;          // for '"': 1 when it opens a quotation, 2 when it closes one
 };
 
 // Fills everything but `amb`. `lower` receives the lower-cased form.
 void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out);
 
-// Fills `capitals_near` of n consecutive words.
+// Fills `capitals_near` and `quote` of n consecutive words.
 void describe_context(WordInfo* words, size_t n);
 
 // Hash of an ambiguity class: a sorted list of label indexes and a frequency band.

@@ -29,6 +29,7 @@ constexpr float kMinWeight = 0.1f;    // smaller averaged weights are dropped
 constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
 constexpr uint32_t kCacheMinCount = 2;
 constexpr uint32_t kSeed = 20261216;
+constexpr int kModels = 8;  // models averaged (each trained in a different sentence order)
 
 // Label counts per lower-cased word.
 using Counts = std::map<uint32_t, uint32_t>;
@@ -254,10 +255,21 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   for (const Example& ex : examples) all.push_back(&ex);
   for (const Example& ex : dev_examples) dev_all.push_back(&ex);
 
+  // The epoch count is chosen on dev; then models trained on other sentence orders are
+  // averaged in, which steadies the weights.
   int epochs = kMaxEpochs;
-  RawWeights raw = tagger->train_weights(all, dev_all, kMaxEpochs, kSeed, &epochs, log);
+  std::vector<RawWeights> parts;
+  parts.push_back(tagger->train_weights(all, dev_all, kMaxEpochs, kSeed, &epochs, log));
   log << "tagger: kept epoch " << epochs << "\n";
-  tagger->weights_ = quantize(classes, {raw}, kMinWeight);
+  for (int m = 1; m < kModels; ++m) {
+    parts.push_back(tagger->train_weights(all, {}, epochs, kSeed + m, nullptr, log));
+  }
+  tagger->weights_ = quantize(classes, parts, kMinWeight);
+  if (kModels > 1 && !dev_all.empty()) {
+    auto [pos_acc, tag_acc] = tagger->evaluate(tagger->weights_, dev_all);
+    log << "tagger: mean of " << kModels << " models: dev pos " << pos_acc << "%, tag " << tag_acc
+        << "%, " << tagger->weights_.feature_count() << " features\n";
+  }
 
   // The most frequent forms go to the word cache.
   std::map<std::string, uint32_t> form_counts;
