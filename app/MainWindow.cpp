@@ -12,9 +12,10 @@
 #include "jobs/JobWorker.h"
 #include "widgets/Dialogs.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      fileIOGUI({QStringLiteral(".txt"), QStringLiteral(".pdf"), QStringLiteral(".docx")}) {
   setupUi(this);
-  // fileIOGUI (".txt", ".pdf", ".docx") joins here with the file dialogs.
   default_language_model_name = QStringLiteral("en_core_web_sm");
 
   icon_file = getBaseNames.get_resource_path(QStringLiteral("icons/orvale_crimson.png"));
@@ -64,6 +65,8 @@ void MainWindow::connectActions() {
   actionCopy->setShortcut(QKeySequence::Copy);
   actionHelp->setShortcut(QKeySequence::HelpContents);
 
+  connect(actionOpen_Files, &QAction::triggered, this, &MainWindow::openFiles);
+  connect(actionOpen_Dir, &QAction::triggered, this, &MainWindow::openDir);
   connect(actionClose_Files, &QAction::triggered, this, &MainWindow::closeFiles);
   connect(actionClose_All_Files, &QAction::triggered, this, &MainWindow::closeAllFiles);
   connect(actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
@@ -73,6 +76,8 @@ void MainWindow::connectActions() {
   connect(radioButtonUserText, &QRadioButton::clicked, this, &MainWindow::toggleUserData);
   connect(radioButtonUserFiles, &QRadioButton::clicked, this, &MainWindow::toggleUserData);
   connect(pushButtonUserTextClear, &QPushButton::clicked, this, &MainWindow::userTextClear);
+  connect(pushButtonUserFilesLoad, &QPushButton::clicked, this, &MainWindow::openFiles);
+  connect(pushButtonOpenDir, &QPushButton::clicked, this, &MainWindow::openDir);
   connect(pushButtonUserFilesClose, &QPushButton::clicked, this, &MainWindow::closeAllFiles);
   connect(pushButtonOutputClear, &QPushButton::clicked, this, &MainWindow::clearOutput);
   connect(pushButtonStart, &QPushButton::clicked, this, &MainWindow::start);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "helpers/FileIOGUI.h"
 #include "helpers/GetBaseNames.h"
 #include "jobs/JobParams.h"
 #include "ui_mainwindow.h"
@@ -42,14 +43,16 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   // Display options (MainWindow_output.cpp).
   void set_up_output_display();
 
-  // Text job (MainWindow_start.cpp).
+  // Jobs (MainWindow_start.cpp).
   void process_user_text(const SingleTextProcessorParams& params);
+  void process_user_files(const MultiTextProcessorParams& params);
 
   // The current or last job's thread and worker; null before the first job.
   QThread* jobThread() const { return objThread.get(); }
   JobWorker* jobWorker() const { return obj.get(); }
   bool jobRunning() const;
 
+  FileIOGUI fileIOGUI;
   QString default_language_model_name;
   // Components to disable per unpacked model folder, worked out on the first load.
   QMap<QString, QStringList> disabled_model_components;
@@ -75,10 +78,14 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void show_warning(const QString& message);
   void show_processed_user_text(const QString& processed_text);
 
-  // File list (MainWindow_files.cpp).
+  // File list, file dialogs and the file job's reports (MainWindow_files.cpp).
   void update_user_file_count();
   void closeFiles();
   void closeAllFiles();
+  void openFiles();
+  void openDir();
+  void show_processed_user_file(const QString& name);
+  void show_scrolled_warning(const QString& message, const QString& scrollmessage);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -87,6 +94,10 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   // Requests a stop of the running job and waits until its thread has ended.
   void stopAndWaitForJob();
   void createModelFolders();
+  // Runs `worker` on a new thread, its results going to `showResult`.
+  void startJob(std::unique_ptr<JobWorker> worker, void (MainWindow::*showResult)(const QString&));
+  // Adds the paths chosen in a file dialog to the list and switches to file mode.
+  void addChosenFiles(const QStringList& paths);
 
   std::unique_ptr<QThread> objThread;
   std::unique_ptr<JobWorker> obj;

@@ -3,41 +3,53 @@
 #include <QThread>
 
 #include "MainWindow.h"
+#include "jobs/MultiTextProcessor.h"
 #include "jobs/SingleTextProcessor.h"
 
 void MainWindow::start() {
   if (jobRunning()) return;
   progressBar->setValue(0);
   clearOutput();
-  // File mode starts the batch job; it is wired in together with the file dialogs.
-  if (!radioButtonUserText->isChecked()) return;
 
   std::optional<QString> key;
   if (comboBoxLanguage->count() > 0) key = comboBoxLanguage->currentData().toString();
   NlpPipeline nlp = load_model(key);
   if (!nlp) return;
 
-  SingleTextProcessorParams params;
-  params.nlp = std::move(nlp);
-  params.display_order = comboBoxDisplayOrder->currentData().toStringList();
-  params.display_format = radioButtonHorizontal->isChecked() ? QStringLiteral("horizontal")
-                                                             : QStringLiteral("vertical");
-  params.replace_line_endings = radioButtonNoLineEndings->isChecked();
-  params.text = plainTextEditUserText->toPlainText();
-  process_user_text(params);
+  const QStringList displayOrder = comboBoxDisplayOrder->currentData().toStringList();
+  const QString displayFormat = radioButtonHorizontal->isChecked() ? QStringLiteral("horizontal")
+                                                                   : QStringLiteral("vertical");
+  const bool replaceLineEndings = radioButtonNoLineEndings->isChecked();
+  if (radioButtonUserText->isChecked()) {
+    process_user_text({std::move(nlp), displayOrder, displayFormat, replaceLineEndings,
+                       plainTextEditUserText->toPlainText()});
+  } else {
+    process_user_files({std::move(nlp), displayOrder, displayFormat, replaceLineEndings,
+                        listWidgetDragDropUserFiles->getFileNames()});
+  }
 }
 
 void MainWindow::process_user_text(const SingleTextProcessorParams& params) {
+  startJob(std::make_unique<SingleTextProcessor>(params), &MainWindow::show_processed_user_text);
+}
+
+void MainWindow::process_user_files(const MultiTextProcessorParams& params) {
+  startJob(std::make_unique<MultiTextProcessor>(params), &MainWindow::show_processed_user_file);
+}
+
+void MainWindow::startJob(std::unique_ptr<JobWorker> worker,
+                          void (MainWindow::*showResult)(const QString&)) {
   // The previous pair has finished: Start stays disabled until the thread's finished.
   obj.reset();
   objThread = std::make_unique<QThread>();
-  obj = std::make_unique<SingleTextProcessor>(params);
+  obj = std::move(worker);
   obj->moveToThread(objThread.get());
 
   connect(obj.get(), &JobWorker::signalProgress, this, &MainWindow::set_progress_value);
   connect(obj.get(), &JobWorker::signalTime, this, &MainWindow::show_time_taken);
   connect(obj.get(), &JobWorker::signalWarning, this, &MainWindow::show_warning);
-  connect(obj.get(), &JobWorker::signalResult, this, &MainWindow::show_processed_user_text);
+  connect(obj.get(), &JobWorker::signalWarningScroll, this, &MainWindow::show_scrolled_warning);
+  connect(obj.get(), &JobWorker::signalResult, this, showResult);
   connect(obj.get(), &JobWorker::signalFinished, objThread.get(), &QThread::quit);
 
   threadAboutToStart();
