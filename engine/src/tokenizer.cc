@@ -230,6 +230,7 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   special_cases_.insert(rules_.special_cases.begin(), rules_.special_cases.end());
   for (const auto& s : rules_.symbol_tokens)
     longest_symbol_token_ = std::max(longest_symbol_token_, s.size());
+  longest_symbol_token_whole_ = longest_symbol_token_;
   for (const auto& s : rules_.hyphen_prefixes)
     longest_hyphen_prefix_ = std::max(longest_hyphen_prefix_, s.size());
   for (const auto& [chunk, pieces] : rules_.special_cases)
@@ -263,12 +264,15 @@ bool Tokenizer::is_url(std::string_view s, std::string_view lower) const {
 
 bool Tokenizer::is_whole_token(std::string_view s, Scratch& scratch) const {
   if (s.size() < 2 || s.size() > kMaxWholeTokenBytes) return false;
+  // Cheap tests first: most chunks are plain words.
+  if (!is_ascii_alnum(s[0]) && s.size() <= longest_symbol_token_whole_ &&
+      symbol_tokens_.count(std::string(s)))
+    return true;
+  if (is_acronym(s) || is_number(s) || is_handle(s)) return true;
+  if (s.find('.') == std::string_view::npos) return false;
   ascii_lower(s, scratch.lower);
   const std::string& lower = scratch.lower;
-  if (abbreviations_.count(lower) || symbol_tokens_.count(std::string(s))) return true;
-  if (is_acronym(s) || is_number(s) || is_handle(s)) return true;
-  bool has_dot = s.find('.') != std::string_view::npos;
-  if (!has_dot) return false;
+  if (s.back() == '.' && abbreviations_.count(lower)) return true;
   return is_email(s) || is_url(s, lower);
 }
 
@@ -456,6 +460,8 @@ void Tokenizer::tokenize(std::string_view text, Doc& doc) const {
   Scratch scratch;
   std::vector<Span> spans;
   const size_t n = text.size();
+  doc.tokens.reserve(doc.tokens.size() + n / 4 + 1);
+  doc.is_space.reserve(doc.is_space.size() + n / 4 + 1);
   size_t i = 0;
   bool after_token = false;
   auto push = [&doc](std::string_view t, bool space) {

@@ -88,7 +88,9 @@ class Tokenizer {
   std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_,
       domains_;
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
-  size_t longest_symbol_token_ = 0, longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
+  size_t longest_symbol_token_ = 0;        // capped, for prefix and suffix matching
+  size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
+  size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
 };
 
 }  // namespace parlune::detail
