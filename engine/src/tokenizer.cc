@@ -11,7 +11,8 @@ namespace parlune::detail {
 namespace {
 
 constexpr const char* kKind = "TOKN";
-constexpr uint32_t kVersion = 1;
+// Version 2 added prefix clitics; version 1 files (without them) still load.
+constexpr uint32_t kVersion = 2;
 constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
 
@@ -562,7 +563,7 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
   r.unit_suffixes = checked_strings("unit suffixes");
   r.symbol_tokens = checked_strings("punctuation tokens");
   r.clitics = checked_strings("clitics");
-  r.prefix_clitics = checked_strings("prefix clitics");
+  if (in.version() >= 2) r.prefix_clitics = checked_strings("prefix clitics");
   r.domains = checked_strings("domains");
   size_t count = in.count(16);
   for (size_t k = 0; k < count; ++k) {

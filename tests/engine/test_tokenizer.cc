@@ -186,6 +186,24 @@ TEST(Tokenizer, SavedRulesLoadBackUnchanged) {
     EXPECT_EQ(loaded.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
 }
 
+TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
+  // Version 1: the tables of version 2 without the prefix clitics.
+  const auto& r = tiny_tokenizer().rules();
+  BinaryWriter w;
+  for (const auto* table : {&r.abbreviations, &r.hyphen_prefixes, &r.unit_suffixes,
+                            &r.symbol_tokens, &r.clitics, &r.domains})
+    w.strings(*table);
+  w.u64(r.special_cases.size());
+  for (const auto& [chunk, pieces] : r.special_cases) {
+    w.str(chunk);
+    w.u32s(pieces);
+  }
+  BinaryReader in(w.image("TOKN", 1), "tokenizer.bin", "TOKN", 2);
+  const Tokenizer old = Tokenizer::read(in);
+  for (const Case& c : kCases)
+    EXPECT_EQ(old.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
+}
+
 TEST(Tokenizer, RejectsSpecialCasesThatDoNotAddUp) {
   struct Bad {
     const char* name;
@@ -203,7 +221,7 @@ TEST(Tokenizer, RejectsSpecialCasesThatDoNotAddUp) {
     rules.special_cases[b.chunk] = b.pieces;
     BinaryWriter w;
     Tokenizer(rules).write(w);
-    BinaryReader r(w.image("TOKN", 1), "tokenizer.bin", "TOKN", 1);
+    BinaryReader r(w.image("TOKN", 2), "tokenizer.bin", "TOKN", 2);
     try {
       Tokenizer::read(r);
       ADD_FAILURE() << "no error";
