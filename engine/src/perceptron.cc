@@ -158,7 +158,7 @@ RawWeights PerceptronTrainer::averaged_raw() const {
   return out;
 }
 
-SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, double min_weight) {
+SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, double min_share) {
   // Merge the parts by key (each is sorted), averaging the weights.
   std::vector<size_t> at(parts.size(), 0);
   std::vector<uint64_t> keys;
@@ -193,7 +193,7 @@ SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, d
     for (uint16_t cls : touched) {
       double w = row[cls];
       row[cls] = 0;
-      if (w != 0 && std::fabs(w) >= min_weight) {
+      if (w != 0) {
         weights.push_back({cls, w});
         largest = std::max(largest, std::fabs(w));
       }
@@ -205,6 +205,7 @@ SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, d
   }
   // Quantise; weights that round to zero are left out.
   double scale = largest > 0 ? 32767.0 / largest : 1.0;
+  long min_q = std::max(1L, std::lround(min_share * 32767.0));
   std::vector<uint64_t> kept;
   std::vector<uint32_t> kept_ends;
   std::vector<SparseWeights::Entry> entries;
@@ -213,7 +214,7 @@ SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, d
     size_t before = entries.size();
     for (size_t i = begin; i < ends[k]; ++i) {
       long q = std::lround(weights[i].second * scale);
-      if (q != 0) entries.push_back({weights[i].first, static_cast<int16_t>(q)});
+      if (std::abs(q) >= min_q) entries.push_back({weights[i].first, static_cast<int16_t>(q)});
     }
     begin = ends[k];
     if (entries.size() > before) {

@@ -58,8 +58,9 @@ class SparseWeights {
 using RawWeights = std::vector<std::pair<uint64_t, std::vector<std::pair<uint16_t, double>>>>;
 
 // The mean of several weight sets (models trained on different orders), quantised to 16
-// bits; entries with |weight| below `min_weight` are dropped.
-SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, double min_weight);
+// bits; entries below `min_share` of the largest weight are dropped (with features left
+// without entries).
+SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, double min_share);
 
 // Training state: current and summed weights for averaging.
 class PerceptronTrainer {
@@ -75,9 +76,9 @@ class PerceptronTrainer {
   void update(const uint64_t* features, size_t n, uint32_t truth, uint32_t guess);
   // Averaged weights, by feature key in increasing order.
   RawWeights averaged_raw() const;
-  // Averaged weights; entries with |weight| below `min_weight` are dropped.
-  SparseWeights averaged(float min_weight) const {
-    return quantize(classes_, {averaged_raw()}, min_weight);
+  // Averaged and quantised weights (see quantize()).
+  SparseWeights averaged(double min_share) const {
+    return quantize(classes_, {averaged_raw()}, min_share);
   }
 
  private:

@@ -25,7 +25,7 @@ constexpr int kAmbFolds = 10;         // folds for the ambiguity classes of trai
 constexpr double kAmbShare = 0.1;     // a label joins a word's ambiguity class from this share on
 constexpr uint32_t kSureCount = 20;   // a word this frequent ...
 constexpr double kSureShare = 0.995;  // ... with one label this dominant is tagged by lookup
-constexpr float kMinWeight = 0.1f;    // smaller averaged weights are dropped
+constexpr double kMinShare = 0.0075;  // weights below this share of the largest are dropped
 constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
 constexpr uint32_t kCacheMinCount = 2;
 constexpr uint32_t kSeed = 20261216;
@@ -111,7 +111,7 @@ RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
     }
     if (dev.empty()) continue;
     RawWeights raw = trainer.averaged_raw();
-    SparseWeights weights = quantize(classes, {raw}, kMinWeight);
+    SparseWeights weights = quantize(classes, {raw}, kMinShare);
     auto [pos_acc, tag_acc] = evaluate(weights, dev);
     log << "tagger epoch " << epoch << ": dev pos " << pos_acc << "%, tag " << tag_acc << "%, "
         << weights.feature_count() << " features\n";
@@ -264,7 +264,7 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   for (int m = 1; m < kModels; ++m) {
     parts.push_back(tagger->train_weights(all, {}, epochs, kSeed + m, nullptr, log));
   }
-  tagger->weights_ = quantize(classes, parts, kMinWeight);
+  tagger->weights_ = quantize(classes, parts, kMinShare);
   if (kModels > 1 && !dev_all.empty()) {
     auto [pos_acc, tag_acc] = tagger->evaluate(tagger->weights_, dev_all);
     log << "tagger: mean of " << kModels << " models: dev pos " << pos_acc << "%, tag " << tag_acc
