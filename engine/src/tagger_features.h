@@ -22,7 +22,8 @@ struct WordInfo {
   unsigned quote = 0;          // for '"': 1 when it opens a quotation, 2 when it closes one
 };
 
-// Fills everything but `amb`. `lower` receives the lower-cased form.
+// Fills everything but the ambiguity classes and the context fields. `lower` receives the
+// lower-cased form.
 void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out);
 
 // Fills `capitals_near` and `quote` of n consecutive words.

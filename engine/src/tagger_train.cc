@@ -1,4 +1,4 @@
-// Training of the tagger: label sets, lexicon and the two perceptron passes.
+// Training of the tagger: label sets, lexicons, ambiguity classes and the averaged perceptrons.
 #include <algorithm>
 #include <map>
 #include <ostream>
