@@ -101,6 +101,22 @@ TEST(Cli, TrainPackageTagRoundTrip) {
                                       "5 . _"}));
 }
 
+TEST(Cli, TagTextReadsByteOrderMarkAndCrLf) {
+  Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text"},
+                 "\xEF\xBB\xBFThe cat sat on the mat.\r\n \r\nBirds fly south in winter.\r\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("# sent_id = 1\n# text = The cat sat on the mat.\n1\tThe\t"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("# sent_id = 2\n# text = Birds fly south in winter.\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("# sent_id = 3"), std::string::npos)
+      << r.out;  // the blank line is no sentence
+  r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text"}, "");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(Cli, TagConlluKeepsTokensAndCopiesTheRest) {
   TempDir dir;
   const std::string input =
