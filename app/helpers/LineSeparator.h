@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 
 // The platform's line separator: CR LF on Windows, LF elsewhere.
@@ -9,4 +10,10 @@ inline QString lineSeparator() {
 #else
   return QStringLiteral("\n");
 #endif
+}
+
+// Runs of one or more line-break characters (CR or LF, in any mix).
+inline const QRegularExpression& lineBreakRuns() {
+  static const QRegularExpression re(QStringLiteral("[\\r\\n]+"));
+  return re;
 }

@@ -40,11 +40,6 @@ QString saveFailure(const QString& outputPath, const QString& problem) {
       .arg(QDir::toNativeSeparators(outputPath), problem);
 }
 
-const QRegularExpression& lineBreakRuns() {
-  static const QRegularExpression re(QStringLiteral("[\\r\\n]+"));
-  return re;
-}
-
 }  // namespace
 
 MultiTextProcessor::MultiTextProcessor(MultiTextProcessorParams params)

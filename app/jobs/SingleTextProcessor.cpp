@@ -19,11 +19,6 @@ const QString& field(const parlune::Token& token, const QString& key, QString& b
   return buffer;
 }
 
-const QRegularExpression& lineBreakRuns() {
-  static const QRegularExpression re(QStringLiteral("[\\r\\n]+"));
-  return re;
-}
-
 }  // namespace
 
 SingleTextProcessor::SingleTextProcessor(SingleTextProcessorParams params)
