@@ -9,12 +9,11 @@
 #include <QScreen>
 #include <QThread>
 
+#include "documents/get_content.h"
 #include "jobs/JobWorker.h"
 #include "widgets/Dialogs.h"
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent),
-      fileIOGUI({QStringLiteral(".txt"), QStringLiteral(".pdf"), QStringLiteral(".docx")}) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), fileIOGUI(documentExtensions()) {
   setupUi(this);
   default_language_model_name = QStringLiteral("en_core_web_sm");
 
@@ -83,8 +82,7 @@ void MainWindow::connectActions() {
   connect(pushButtonStart, &QPushButton::clicked, this, &MainWindow::start);
   connect(pushButtonStop, &QPushButton::clicked, this, &MainWindow::stopJob);
 
-  listWidgetDragDropUserFiles->setValidExtensions(
-      {QStringLiteral(".txt"), QStringLiteral(".docx"), QStringLiteral(".pdf")});
+  listWidgetDragDropUserFiles->setValidExtensions(documentExtensions());
   connect(listWidgetDragDropUserFiles, &ListWidgetDragDrop::signalFileListChanged, this,
           &MainWindow::update_user_file_count);
 }

@@ -35,13 +35,14 @@ void MainWindow::addChosenFiles(const QStringList& paths) {
 }
 
 void MainWindow::show_processed_user_file(const QString& name) {
-  const QString old = plainTextEditOutput->toPlainText();
-  const QString text = old.isEmpty() ? name : old + QLatin1Char('\n') + name;
+  // Appending gives the same text as rebuilding the box, without the cost growing with it.
+  if (plainTextEditOutput->document()->isEmpty())
+    plainTextEditOutput->setPlainText(name);
+  else
+    plainTextEditOutput->appendPlainText(name);
   bool isNumber = false;
   int count = labelOutputCount->text().toInt(&isNumber);
   if (!isNumber) count = 0;  // emptied by a switch to text mode during the job
-  plainTextEditOutput->clear();
-  plainTextEditOutput->setPlainText(text);
   labelOutputTitle->setText(QStringLiteral("Processed Files:"));
   labelOutputCount->setText(QString::number(count + 1));
 }

@@ -3,11 +3,41 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// What a path that is not a regular file names ("a named pipe (FIFO)", ...), or an empty
+// string for a regular file. Such files are never opened: reading one can block for ever.
+QString nonRegularKind(const QString& path) {
+#ifdef Q_OS_WIN
+  return QFileInfo(path).isFile() ? QString() : QStringLiteral("a special file");
+#else
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+    return QString();  // missing files are reported by the caller
+  if (S_ISFIFO(info.st_mode)) return QStringLiteral("a named pipe (FIFO)");
+  if (S_ISSOCK(info.st_mode)) return QStringLiteral("a socket");
+  if (S_ISCHR(info.st_mode)) return QStringLiteral("a character device");
+  if (S_ISBLK(info.st_mode)) return QStringLiteral("a block device");
+  return QStringLiteral("a special file");
+#endif
+}
+
+}  // namespace
+
 void checkReadableFile(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists())
     throw DocumentError(QStringLiteral("the file \"%1\" does not exist").arg(path));
   if (info.isDir()) throw DocumentError(QStringLiteral("\"%1\" is a folder, not a file").arg(path));
+  const QString kind = nonRegularKind(path);
+  if (!kind.isEmpty())
+    throw DocumentError(QStringLiteral("\"%1\" is %2, not a regular file; only regular files "
+                                       "are read")
+                            .arg(path, kind));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw DocumentError(

@@ -24,6 +24,15 @@ DocumentContent readTextFile(const QString& path, const QString& encoding) {
     return failure(QStringLiteral("Error: "),
                    QStringLiteral("the text encoding \"%1\" is not supported").arg(encoding));
   const QByteArray bytes = readWholeFile(path, kMaxTextFileBytes);
+  // UTF-8 is the one encoding read; say what the file is instead of where decoding failed.
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    return failure(QStringLiteral("UnicodeDecodeError: "),
+                   QStringLiteral("the file is UTF-16 (it starts with a UTF-16 byte-order mark); "
+                                  "save it as UTF-8"));
+  if (bytes.contains('\0'))
+    return failure(QStringLiteral("Error: "),
+                   QStringLiteral("this looks like a binary file, not text (it contains NUL "
+                                  "bytes)"));
   qsizetype skipped = 0;
   if (dropMark && bytes.startsWith(kByteOrderMark)) skipped = kByteOrderMark.size();
   Utf8Error bad;
@@ -36,6 +45,12 @@ DocumentContent readTextFile(const QString& path, const QString& encoding) {
 }
 
 }  // namespace
+
+const QStringList& documentExtensions() {
+  static const QStringList extensions = {QStringLiteral(".txt"), QStringLiteral(".pdf"),
+                                         QStringLiteral(".docx")};
+  return extensions;
+}
 
 QString normalizeLineEnds(QString text) {
   if (!text.contains(QLatin1Char('\r'))) return text;

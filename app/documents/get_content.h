@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The text of a document, or why it could not be read. A non-empty `error` always comes
 // with an empty `content`; an empty `error` means success, even when `content` is empty.
@@ -9,6 +10,10 @@ struct DocumentContent {
   QString content;
   QString error;  // "UnicodeDecodeError: ..." or "Error: ..."; empty on success
 };
+
+// The extensions of the documents the application reads, in the order the file dialogs offer
+// them. Compared without case wherever a path is tested (FileIO::hasExtension).
+const QStringList& documentExtensions();
 
 // Largest .txt file that is read (bytes).
 constexpr qint64 kMaxTextFileBytes = 512LL * 1024 * 1024;

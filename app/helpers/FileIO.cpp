@@ -42,7 +42,8 @@ std::optional<QString> FilePathWalk::next() {
       const QFileInfo info = listing_->fileInfo();
       if (info.isDir()) {
         // A link to a folder is neither entered nor produced.
-        if (!info.isSymLink()) subfolders_.push_back(joinPath(listingFolder_, info.fileName()));
+        if (!info.isSymLink() && !skippedFolders_.contains(info.fileName()))
+          subfolders_.push_back(joinPath(listingFolder_, info.fileName()));
         continue;
       }
       ++produced_;
@@ -76,6 +77,11 @@ QString FileIO::extension(const QString& path) {
   const int dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot <= 0 || dot == name.size() - 1) return QString();
   return name.mid(dot);
+}
+
+bool FileIO::hasExtension(const QString& path, const QStringList& extensions) {
+  const QString found = extension(path);
+  return !found.isEmpty() && extensions.contains(found, Qt::CaseInsensitive);
 }
 
 QString FileIO::stem(const QString& path) {

@@ -19,6 +19,9 @@ class FilePathWalk {
   // `limit`: stop after that many entries when above 0; 0 or less means no limit.
   explicit FilePathWalk(const QString& root, bool fullPath = true, int limit = -1);
 
+  // Folders below the root with one of these names are neither entered nor produced.
+  void skipFoldersNamed(const QStringList& names) { skippedFolders_ = names; }
+
   // The next file, or no value when the walk is over.
   std::optional<QString> next();
 
@@ -47,12 +50,17 @@ class FilePathWalk {
  private:
   bool fullPath_;
   int limit_;
+  QStringList skippedFolders_;
   int produced_ = 0;
   std::vector<QString> pendingFolders_;  // a stack: the next folder to list is at the back
   std::unique_ptr<QDirIterator> listing_;
   QString listingFolder_;
   std::vector<QString> subfolders_;  // subfolders of the folder being listed, in listing order
 };
+
+// The folder beside each input into which the file job writes its tagged copy. Folder scans
+// skip folders of this name, so that earlier results are not tagged again.
+inline QString taggedFolderName() { return QStringLiteral("tagged"); }
 
 // Stateless helpers over file names and folders.
 class FileIO {
@@ -67,6 +75,9 @@ class FileIO {
   // neither the first nor the last character of the component; otherwise an empty string.
   // The case is kept: "notes.final.TXT" gives ".TXT", ".txt" and "name." give "".
   static QString extension(const QString& path);
+  // True when the extension of `path` is one of `extensions`, compared without case
+  // ("Notes.TXT" and "notes.Txt" match ".txt").
+  static bool hasExtension(const QString& path, const QStringList& extensions);
   // The last path component without its extension ("a.b.pdf" gives "a.b").
   static QString stem(const QString& path);
 };

@@ -75,10 +75,10 @@ QStringList FileIOGUI::openDir(QWidget* parent, const QString& caption) {
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
   load_directory = folder;
   QStringList found;
-  for (const QString& path : fileIO.walkFilePaths(folder)) {
-    const QString extension = FileIO::extension(path);
-    if (!extension.isEmpty() && validExtensions.contains(extension)) found << path;
-  }
+  FilePathWalk walk = fileIO.walkFilePaths(folder);
+  walk.skipFoldersNamed({taggedFolderName()});
+  for (const QString& path : walk)
+    if (FileIO::hasExtension(path, validExtensions)) found << path;
   return fileIO.natural_sort(found);
 }
 

@@ -37,8 +37,9 @@ class FileIOGUI {
   // unfiltered. Remembers the folder of the first path. Empty when cancelled.
   QStringList openFiles(QWidget* parent = nullptr,
                         const QString& caption = QStringLiteral("Open file(s)"));
-  // Folder dialog, then every file below the folder whose extension is exactly one of
-  // `validExtensions`, in natural order. Empty when cancelled or nothing was found.
+  // Folder dialog, then every file below the folder whose extension is one of
+  // `validExtensions` (compared without case), in natural order; folders named `tagged`
+  // (earlier results) are skipped. Empty when cancelled or nothing was found.
   QStringList openDir(QWidget* parent = nullptr,
                       const QString& caption = QStringLiteral("Open File Directory"));
   // Save dialog starting at `save_directory` joined with `fileName`; the chosen path as is

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -40,17 +41,48 @@ QString saveFailure(const QString& outputPath, const QString& problem) {
       .arg(QDir::toNativeSeparators(outputPath), problem);
 }
 
+// The name the window lists for a written input; one whose output had to take a longer name
+// says where it went.
+QString resultName(const QString& input, const QString& output) {
+  const QString name = QFileInfo(input).fileName();
+  const QString written = QFileInfo(output).fileName();
+  if (written == FileIO::stem(input) + QStringLiteral(".txt")) return name;
+  return QStringLiteral("%1 (saved as %2/%3)").arg(name, taggedFolderName(), written);
+}
+
 }  // namespace
 
 MultiTextProcessor::MultiTextProcessor(MultiTextProcessorParams params)
     : Params(std::move(params)) {}
 
 QString MultiTextProcessor::outputFolder(const QString& inputPath) {
-  return QDir(QFileInfo(inputPath).path()).filePath(QStringLiteral("tagged"));
+  return QDir(QFileInfo(inputPath).path()).filePath(taggedFolderName());
 }
 
-QString MultiTextProcessor::outputPath(const QString& inputPath) {
-  return QDir(outputFolder(inputPath)).filePath(FileIO::stem(inputPath) + QStringLiteral(".txt"));
+QStringList MultiTextProcessor::outputPaths(const QStringList& inputPaths) {
+  // Output paths compared as the file system compares names.
+  auto key = [](const QString& path) {
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return clean.toLower();
+#else
+    return clean;
+#endif
+  };
+  QSet<QString> taken;
+  QStringList paths;
+  paths.reserve(inputPaths.size());
+  for (const QString& input : inputPaths) {
+    const QDir folder(outputFolder(input));
+    const QString name = QFileInfo(input).fileName();
+    QString path = folder.filePath(FileIO::stem(input) + QStringLiteral(".txt"));
+    if (taken.contains(key(path))) path = folder.filePath(name + QStringLiteral(".txt"));
+    for (int n = 2; taken.contains(key(path)); ++n)
+      path = folder.filePath(QStringLiteral("%1 (%2).txt").arg(name).arg(n));
+    taken.insert(key(path));
+    paths << path;
+  }
+  return paths;
 }
 
 QList<QPair<int, int>> MultiTextProcessor::progressPlan(int fileCount) {
@@ -126,6 +158,7 @@ void MultiTextProcessor::start() {
   emit signalProgress(0);
 
   const QList<QPair<int, int>> plan = progressPlan(Params.user_files.size());
+  const QStringList outputs = outputPaths(Params.user_files);
   int nextProgress = 0;
 
   const std::unique_ptr<SingleTextProcessor> formatter = makeFormatter();
@@ -141,7 +174,7 @@ void MultiTextProcessor::start() {
       emit signalProgress(plan[nextProgress++].first);
 
     const QString& input = Params.user_files[i];
-    const QString output = outputPath(input);
+    const QString& output = outputs[i];
     QString problem;
     if (!ensureFolder(outputFolder(input), problem)) {
       emit signalWarning(saveFailure(output, problem));
@@ -161,7 +194,7 @@ void MultiTextProcessor::start() {
       emit signalWarning(saveFailure(output, problem));
       break;
     }
-    emit signalResult(QFileInfo(input).fileName());
+    emit signalResult(resultName(input, output));
   }
 
   if (readErrors.size() == 1)

@@ -16,9 +16,13 @@ class MultiTextProcessor : public JobWorker {
  public:
   explicit MultiTextProcessor(MultiTextProcessorParams params);
 
-  // The output file of an input: <folder of input>/tagged/<stem>.txt.
+  // The output folder of an input: <folder of input>/tagged.
   static QString outputFolder(const QString& inputPath);
-  static QString outputPath(const QString& inputPath);
+  // The output file of each input, in list order: tagged/<stem>.txt, or, when an earlier
+  // input of the list already has that name, tagged/<name with suffix>.txt
+  // (notes.txt and notes.pdf give notes.txt and notes.pdf.txt), so that no output of a job
+  // overwrites another.
+  static QStringList outputPaths(const QStringList& inputPaths);
 
   // The progress values the job emits inside its loop for `fileCount` files, paired with the
   // number of the file (from 0) that each one precedes.

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "helpers/FileIO.h"
 #include "helpers/NaturalSort.h"
 
 namespace {
@@ -38,22 +39,13 @@ void ListWidgetDragDrop::setValidExtensions(const QStringList& extensions) {
   validExtensions_ = all;
 }
 
-QString ListWidgetDragDrop::extensionOf(const QString& path) {
-  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-  const int dot = name.lastIndexOf(QLatin1Char('.'));
-  if (dot <= 0 || dot == name.size() - 1) return QString();
-  return name.mid(dot);
-}
-
 QStringList ListWidgetDragDrop::naturalSort(const QStringList& items) const {
   return naturalSorted(items);
 }
 
 void ListWidgetDragDrop::addFiles(const QStringList& paths) {
-  for (const QString& path : paths) {
-    const QString extension = extensionOf(path);
-    if (!extension.isEmpty() && validExtensions_.contains(extension)) fileNames << path;
-  }
+  for (const QString& path : paths)
+    if (FileIO::hasExtension(path, validExtensions_)) fileNames << path;
   fileNames.removeDuplicates();
   fileNames = naturalSort(fileNames);
   rebuildRows();

@@ -15,11 +15,13 @@ class ListWidgetDragDrop : public QListWidget {
   explicit ListWidgetDragDrop(QWidget* parent = nullptr,
                               const QStringList& validExtensions = {QStringLiteral(".txt")});
 
-  // Accepts each given extension and its upper-case form; entries already listed stay.
+  // Accepts the given extensions in any case (listed with their upper-case forms); entries
+  // already listed stay.
   void setValidExtensions(const QStringList& extensions);
   QStringList validExtensions() const { return validExtensions_; }
 
-  // Adds the paths with a valid extension, drops duplicates and sorts into natural order.
+  // Adds the paths with a valid extension (compared without case), drops duplicates and
+  // sorts into natural order.
   void addFiles(const QStringList& paths);
   // Removes the selected rows, or every entry when no row is selected.
   void removeFiles();
@@ -50,8 +52,6 @@ class ListWidgetDragDrop : public QListWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The extension of a path's last component ("" when it has none).
-  static QString extensionOf(const QString& path);
   void rebuildRows();
   // After rows were dragged into a new order, the entries follow their rows.
   void takeOrderFromRows();

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 #include "documents/DOCXtoText.h"
 #include "documents/Utf8Decoder.h"
 #include "documents/get_content.h"
@@ -117,8 +121,14 @@ void TestDocuments::textFiles_data() {
                                      << "";
   QTest::newRow("empty") << "g.txt" << QByteArray() << ""
                          << "";
-  QTest::newRow("nul kept") << "h.txt" << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3)
-                            << "";
+  QTest::newRow("nul bytes") << "h.txt" << QByteArray("a\0b", 3) << ""
+                             << "Error: this looks like a binary file, not text";
+  QTest::newRow("utf-16 le") << "h1.txt" << QByteArray("\xff\xfeH\0i\0", 6) << ""
+                             << "UnicodeDecodeError: the file is UTF-16 (it starts with a UTF-16 "
+                                "byte-order mark); save it as UTF-8";
+  QTest::newRow("utf-16 be") << "h2.txt" << QByteArray("\xfe\xff\0H\0i", 6) << ""
+                             << "UnicodeDecodeError: the file is UTF-16 (it starts with a UTF-16 "
+                                "byte-order mark); save it as UTF-8";
   QTest::newRow("latin-1 byte")
       << "i.txt" << QByteArray("Caf\xe9 au lait") << ""
       << "UnicodeDecodeError: the text is not valid UTF-8: byte 0xe9 at offset 3";
@@ -210,6 +220,18 @@ void TestDocuments::missingFileAndFolder() {
   const DocumentContent folder = get_content(dir.filePath("folder.txt"));
   QVERIFY2(folder.error.startsWith("Error: ") && folder.error.contains("folder"),
            qPrintable(folder.error));
+#ifndef Q_OS_WIN
+  // A named pipe is never opened (opening it would wait for a writer for ever).
+  for (const QString& name : documentExtensions()) {
+    const QString fifo = dir.filePath("pipe" + name);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const DocumentContent result = get_content(fifo);
+    QCOMPARE(result.error, "Error: \"" + fifo +
+                               "\" is a named pipe (FIFO), not a regular file; only regular "
+                               "files are read");
+    QCOMPARE(result.content, QString());
+  }
+#endif
 }
 
 void TestDocuments::fakeDocuments_data() {

@@ -65,6 +65,7 @@ class TestFileIO : public QObject {
   void walkLimit();
   void filters_data();
   void filters();
+  void openDirScansRecursively_data();
   void openDirScansRecursively();
   void openDirCancelledOrEmpty();
   void openFilesSortsAndRemembersFolder();
@@ -196,17 +197,39 @@ void TestFileIO::filters() {
   QCOMPARE(FileIOGUI().filters, QStringList({"Text Documents (*.txt *.TXT)", "All Files (*.*)"}));
 }
 
+void TestFileIO::openDirScansRecursively_data() {
+  QTest::addColumn<QStringList>("files");  // below the chosen folder
+  QTest::addColumn<QStringList>("found");
+  QTest::newRow("every depth") << QStringList{"a.txt", "c.pdf", "e.doc", ".hidden/f.txt",
+                                              "sub/d.docx"}
+                               << QStringList{".hidden/f.txt", "a.txt", "c.pdf", "sub/d.docx"};
+  QTest::newRow("suffix in any case")
+      << QStringList{"README.TXT", "Spec.PDF", "b.Docx", "c.tXt", "d.TXT.bak", ".TXT"}
+      << QStringList{"b.Docx", "c.tXt", "README.TXT", "Spec.PDF"};
+  QTest::newRow("earlier results skipped")
+      << QStringList{"x.txt",
+                     "tagged/x.txt",
+                     "sub/tagged/y.txt",
+                     "sub/tagged/deeper/z.txt",
+                     "untagged/u.txt",
+                     "tagged.txt",
+                     "Tagged/t.txt"}
+      << QStringList{"tagged.txt", "Tagged/t.txt", "untagged/u.txt", "x.txt"};
+}
+
 void TestFileIO::openDirScansRecursively() {
+  QFETCH(QStringList, files);
+  QFETCH(QStringList, found);
   QTemporaryDir dir;
   const QString r = dir.path();
-  for (const char* name : {"a.txt", "b.TXT", "c.pdf", "e.doc", ".hidden/f.txt", "sub/d.docx"})
-    touch(r + "/" + name);
+  for (const QString& name : files) touch(r + "/" + name);
   FakeDialogs fake;
   fake.folder = r;
   FileIOGUI gui({".txt", ".pdf", ".docx"});
   gui.dialogs = fake.seam();
-  QCOMPARE(gui.openDir(nullptr),
-           QStringList({r + "/.hidden/f.txt", r + "/a.txt", r + "/c.pdf", r + "/sub/d.docx"}));
+  QStringList expected;
+  for (const QString& name : found) expected << r + "/" + name;
+  QCOMPARE(gui.openDir(nullptr), expected);
   QCOMPARE(fake.lastCaption, QString("Open File Directory"));
   QCOMPARE(fake.lastOptions, QFileDialog::Options(QFileDialog::ShowDirsOnly));
   QCOMPARE(gui.load_directory, r);

@@ -64,6 +64,9 @@ class TestFileMode : public QObject {
     QCOMPARE(readFile(docs.path() + "/tagged/b10.txt"), QString("The cat sat .\n\nIt slept .\n\n"));
     QVERIFY(QFileInfo(docs.path() + "/sub/tagged").isDir());
     QVERIFY(!QFileInfo::exists(docs.path() + "/sub/tagged/bad.txt"));
+    // Opening the folder again does not pick up the results in tagged/.
+    w.actionOpen_Dir->trigger();
+    QCOMPARE(w.labelUserFilesCount->text(), QString("4"));
 
     const auto reports = dialogs.ofKind(dialogs::Kind::ScrollingWarning);
     QCOMPARE(reports.size(), 1);
@@ -96,7 +99,8 @@ class TestFileMode : public QObject {
     TestResources resources;
     DialogRecorder dialogs;
     MainWindow w;
-    w.listWidgetDragDropUserFiles->addFiles({"/d/1.txt", "/d/2.txt", "/d/3.txt", "/d/4.txt", "/d/5.txt"});
+    w.listWidgetDragDropUserFiles->addFiles(
+        {"/d/1.txt", "/d/2.txt", "/d/3.txt", "/d/4.txt", "/d/5.txt"});
     w.fileIOGUI.dialogs.getOpenFileNames = [](QWidget*, const QString& caption, auto, auto) {
       return caption == "Open Target file(s)"
                  ? QStringList({"/p/q/c.pdf", "/p/q/a.docx", "/p/q/b.TXT", "/p/q/x.rtf"})

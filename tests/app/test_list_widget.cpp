@@ -80,7 +80,7 @@ class TestListWidget : public QObject {
     QTest::newRow("case forms") << QStringList{"/d/Report.TXT", "/d/report.txt", "/d/notes.Txt",
                                                "/d/notes.doc",  "/d/.txt",       "/d/notes",
                                                "/d/notes."}
-                                << QStringList{"Report.TXT", "report.txt"};
+                                << QStringList{"notes.Txt", "Report.TXT", "report.txt"};
     QTest::newRow("natural order") << QStringList{"/d/file10.txt", "/d/file2.txt", "/d/File1.txt"}
                                    << QStringList{"File1.txt", "file2.txt", "file10.txt"};
     QTest::newRow("folder first") << QStringList{"/d/b/a.txt", "/d/a/z.txt"}
@@ -92,8 +92,8 @@ class TestListWidget : public QObject {
                        "/d/n99999999999999999999999999999.txt"}
         << QStringList{"n99999999999999999999999999999.txt", "n100000000000000000000000000000.txt"};
     QTest::newRow("other extensions")
-        << QStringList{"/d/a.pdf", "/d/b.DOCX", "/d/c.PDF", "/d/d.Pdf"}
-        << QStringList{"a.pdf", "b.DOCX", "c.PDF"};
+        << QStringList{"/d/a.pdf", "/d/b.DOCX", "/d/c.PDF", "/d/d.Pdf", "/d/e.Docx"}
+        << QStringList{"a.pdf", "b.DOCX", "c.PDF", "d.Pdf", "e.Docx"};
   }
   void addFiles() {
     QFETCH(QStringList, added);

@@ -8,6 +8,10 @@
 #include <QtTest>
 #include <functional>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 #include "documents/get_content.h"
 #include "helpers/LineSeparator.h"
 #include "jobs/MultiTextProcessor.h"
@@ -30,6 +34,20 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A DOCX document whose body holds `body`.
+void writeDocx(const QString& path, const QByteArray& body) {
+  const QByteArray xml =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:body>" +
+      body + "</w:body></w:document>";
+  int code = 0;
+  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE, &code);
+  QVERIFY(archive);
+  zip_file_add(archive, "word/document.xml",
+               zip_source_buffer(archive, xml.constData(), xml.size(), 0), 0);
+  QCOMPARE(zip_close(archive), 0);
 }
 
 QByteArray readFile(const QString& path) {
@@ -154,7 +172,8 @@ class TestMultiTextProcessor : public QObject {
   void outputsInBothLayouts();
   void replaceWithSpaceMakesOneLine();
   void documentsOfEveryKind();
-  void sameStemOverwrites();
+  void sameFolderOutputs_data();
+  void sameFolderOutputs();
   void unreadableFilesReportedInOrder_data();
   void unreadableFilesReportedInOrder();
   void writeFailureStopsTheJob_data();
@@ -216,17 +235,7 @@ void TestMultiTextProcessor::documentsOfEveryKind() {
   const QString pdf = path("two_pages.pdf");
   QVERIFY(QFile::copy(PARLUNE_FIXTURES_DIR "/documents/two_pages.pdf", pdf));
   const QString docx = path("memo.DOCX");
-  {
-    const QByteArray xml =
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-        "<w:body><w:p><w:r><w:t>The cat.</w:t></w:r></w:p><w:p/></w:body></w:document>";
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(docx).constData(), ZIP_CREATE, &code);
-    QVERIFY(archive);
-    zip_file_add(archive, "word/document.xml",
-                 zip_source_buffer(archive, xml.constData(), xml.size(), 0), 0);
-    QCOMPARE(zip_close(archive), 0);
-  }
+  writeDocx(docx, "<w:p><w:r><w:t>The cat.</w:t></w:r></w:p><w:p/>");
   MultiTextProcessor job(params({pdf, docx}));
   Recorder recorder(job);
   job.start();
@@ -235,16 +244,79 @@ void TestMultiTextProcessor::documentsOfEveryKind() {
   QVERIFY(readFile(path("tagged/two_pages.txt")).contains("Page_"));
 }
 
-void TestMultiTextProcessor::sameStemOverwrites() {
-  const QString first = path("report.txt"), second = path("report.TXT");
-  writeFile(first, "First text.");
-  writeFile(second, "Second text.");
-  writeFile(path("tagged/report.txt"), "old output");
-  MultiTextProcessor job(params({first, second}));
+void TestMultiTextProcessor::sameFolderOutputs_data() {
+  // Inputs of one folder, in list order; "name=kind" makes a PDF, a DOCX or a named pipe.
+  QTest::addColumn<QStringList>("inputs");
+  QTest::addColumn<QStringList>("results");
+  QTest::addColumn<QStringList>("outputs");  // in tagged/, in the order of the inputs
+  QTest::addColumn<QStringList>("unread");   // inputs in the read-error report
+  QTest::newRow("one stem, three kinds")
+      << QStringList{"notes.docx=docx", "notes.pdf=pdf", "notes.txt"}
+      << QStringList{"notes.docx", "notes.pdf (saved as tagged/notes.pdf.txt)",
+                     "notes.txt (saved as tagged/notes.txt.txt)"}
+      << QStringList{"notes.txt", "notes.pdf.txt", "notes.txt.txt"} << QStringList();
+  QTest::newRow("suffix case") << QStringList{"report.txt", "report.TXT"}
+                               << QStringList{"report.txt",
+                                              "report.TXT (saved as tagged/report.TXT.txt)"}
+                               << QStringList{"report.txt", "report.TXT.txt"} << QStringList();
+  QTest::newRow("longer name taken too")
+      << QStringList{"b.pdf=pdf", "b.txt.txt", "b.txt"}
+      << QStringList{"b.pdf", "b.txt.txt", "b.txt (saved as tagged/b.txt (2).txt)"}
+      << QStringList{"b.txt", "b.txt.txt", "b.txt (2).txt"} << QStringList();
+  QTest::newRow("named pipe reported, not opened")
+      << QStringList{"a.txt", "x.txt=fifo", "z.txt"} << QStringList{"a.txt", "z.txt"}
+      << QStringList{"a.txt", "x.txt", "z.txt"} << QStringList{"x.txt"};
+}
+
+void TestMultiTextProcessor::sameFolderOutputs() {
+  QFETCH(QStringList, inputs);
+  QFETCH(QStringList, results);
+  QFETCH(QStringList, outputs);
+  QFETCH(QStringList, unread);
+  QStringList files;
+  for (const QString& input : inputs) {
+    const QString name = input.section('=', 0, 0), kind = input.section('=', 1);
+    files << path(name);
+    if (kind == "pdf") {
+      QVERIFY(QFile::copy(PARLUNE_FIXTURES_DIR "/documents/two_pages.pdf", files.last()));
+    } else if (kind == "docx") {
+      writeDocx(files.last(), "<w:p><w:r><w:t>The cat.</w:t></w:r></w:p>");
+    } else if (kind == "fifo") {
+#ifdef Q_OS_WIN
+      QSKIP("no named pipes in the file system");
+#else
+      QCOMPARE(::mkfifo(QFile::encodeName(files.last()).constData(), 0600), 0);
+#endif
+    } else {
+      writeFile(files.last(), name.toUtf8() + " text.");
+    }
+  }
+  writeFile(path("tagged/notes.txt"), "output of an earlier run");
+  QCOMPARE(MultiTextProcessor::outputPaths(files).size(), files.size());
+  for (int i = 0; i < files.size(); ++i)
+    QCOMPARE(MultiTextProcessor::outputPaths(files)[i], path("tagged/" + outputs[i]));
+
+  MultiTextProcessor job(params(files));
   Recorder recorder(job);
   job.start();
-  QCOMPARE(recorder.ofKind("result"), QStringList({"report.txt", "report.TXT"}));
-  QCOMPARE(readFile(path("tagged/report.txt")), expectedOutput({"Second text."}, "horizontal"));
+  QCOMPARE(recorder.ofKind("result"), results);
+  for (int i = 0; i < files.size(); ++i) {
+    const QString name = inputs[i].section('=', 0, 0);
+    const QByteArray output = readFile(path("tagged/" + outputs[i]));
+    if (unread.contains(name)) {
+      QCOMPARE(output, QByteArray("<missing>"));
+    } else if (name.endsWith(".txt", Qt::CaseInsensitive)) {
+      // Each output holds its own input: none was overwritten by a later one.
+      QCOMPARE(output, expectedOutput({name + " text."}, "horizontal"));
+    } else {
+      QVERIFY2(output.contains(name.endsWith(".pdf") ? "Hello_" : "The_"), output.constData());
+    }
+  }
+  const QStringList scroll = recorder.ofKind("scroll");
+  QCOMPARE(scroll.size(), unread.isEmpty() ? 0 : 1);
+  for (const QString& name : unread)
+    QVERIFY2(scroll[0].contains(path(name) + "\nError: \"" + path(name) + "\" is a named pipe"),
+             qPrintable(scroll[0]));
 }
 
 void TestMultiTextProcessor::unreadableFilesReportedInOrder_data() {
@@ -281,7 +353,7 @@ void TestMultiTextProcessor::unreadableFilesReportedInOrder() {
   for (int i = 0; i < names.size(); ++i) {
     const QString tagged = QFileInfo(files[i]).path() + "/tagged";
     QVERIFY(QFileInfo(tagged).isDir());  // created also for an unreadable file
-    QCOMPARE(QFileInfo::exists(MultiTextProcessor::outputPath(files[i])),
+    QCOMPARE(QFileInfo::exists(MultiTextProcessor::outputPaths(files)[i]),
              !names[i].startsWith('!'));
   }
 }
