@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "parlune/nlp.h"
-#include "tokenizer.h"
+#include "tokenizer/tokenizer.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <iostream>
 #include <string>
 
-#include "attribute_ruler.h"
-#include "conllu.h"
-#include "lemmatizer.h"
+#include "base/conllu.h"
+#include "lemmatizer/attribute_ruler.h"
+#include "lemmatizer/lemmatizer.h"
 #include "parlune/nlp.h"
-#include "tagger.h"
+#include "tagger/tagger.h"
 
 using namespace parlune::detail;
 

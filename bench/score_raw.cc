@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "evaluation.h"
 #include "parlune/nlp.h"
+#include "train/evaluation.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -5,12 +5,12 @@
 #include <iomanip>
 #include <iostream>
 
-#include "evaluation.h"
 #include "options.h"
-#include "package.h"
 #include "parlune/nlp.h"
-#include "tag_io.h"
-#include "trainer.h"
+#include "train/evaluation.h"
+#include "train/package.h"
+#include "train/tag_io.h"
+#include "train/trainer.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <sstream>
 #include <string>
 
-#include "conllu.h"
-#include "evaluation.h"
+#include "base/conllu.h"
 #include "fuzz_support.h"
 #include "parlune/nlp.h"
-#include "tag_io.h"
+#include "train/evaluation.h"
+#include "train/tag_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto nlp = parlune::Pipeline::load(parlune::fuzz::tiny_model());

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "binary_io.h"
+#include "base/binary_io.h"
 #include "fuzz_support.h"
 #include "parlune/nlp.h"
 

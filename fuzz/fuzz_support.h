@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "trainer.h"
+#include "train/trainer.h"
 
 namespace parlune::fuzz {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/utf8.h"
 #include "fuzz_support.h"
 #include "parlune/nlp.h"
-#include "utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto nlp = parlune::Pipeline::load(parlune::fuzz::tiny_model());

@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "base/char_class.h"
+#include "base/utf8.h"
+#include "model/components.h"
+#include "model/model_meta.h"
+#include "parlune/nlp.h"
+#include "tokenizer/tokenizer.h"
+
+namespace parlune {
+
+using detail::Component;
+using detail::Doc;
+
+class PipelineImpl {
+ public:
+  struct Stage {
+    std::string name;
+    std::unique_ptr<Component> component;  // null for a disabled component this engine lacks
+    std::vector<std::string> labels;       // from meta.json when there is no component
+    bool enabled = false;
+  };
+
+  ModelInfo info;
+  detail::Tokenizer tokenizer;
+  std::vector<Stage> stages;
+
+  const Stage* find(std::string_view name) const {
+    for (const auto& s : stages)
+      if (s.name == name) return &s;
+    return nullptr;
+  }
+
+  void run(Doc& doc) const {
+    for (const auto& s : stages)
+      if (s.enabled) s.component->process(doc);
+  }
+};
+
+namespace {
+
+void check_engine(const detail::ModelMeta& meta) {
+  const std::string ours = detail::major_minor(engine_version());
+  if (detail::major_minor(meta.engine_version) != ours)
+    throw Error("The model " + meta.key() + " was made for engine " + meta.engine_version +
+                "; this engine is " + engine_version() + ".");
+}
+
+}  // namespace
+
+std::shared_ptr<const Pipeline> Pipeline::load(const std::string& model_dir,
+                                               const std::vector<std::string>& disabled) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(model_dir, ec))
+    throw Error("The model folder " + model_dir + " does not exist.");
+  const detail::ModelMeta meta = detail::read_meta(model_dir);
+  check_engine(meta);
+
+  auto impl = std::make_unique<PipelineImpl>();
+  impl->info = {meta.name, meta.lang, meta.version};
+  impl->tokenizer =
+      detail::Tokenizer::load((fs::path(model_dir) / detail::Tokenizer::kFile).string());
+  for (const auto& name : meta.pipeline) {
+    if (impl->find(name))
+      throw Error("The model file " + (fs::path(model_dir) / "meta.json").string() +
+                  " is broken: the component '" + name + "' is listed twice.");
+    PipelineImpl::Stage stage;
+    stage.name = name;
+    const bool off = std::find(disabled.begin(), disabled.end(), name) != disabled.end();
+    if (detail::is_known_component(name)) {
+      stage.component = detail::load_component(name, model_dir);
+      stage.labels = stage.component->labels();
+      stage.enabled = !off;
+    } else if (off) {
+      auto it = meta.labels.find(name);
+      if (it != meta.labels.end()) stage.labels = it->second;
+    } else {
+      throw Error("The model " + meta.key() + " needs the component '" + name +
+                  "', which this engine does not have; load it with '" + name + "' disabled.");
+    }
+    impl->stages.push_back(std::move(stage));
+  }
+  return std::shared_ptr<const Pipeline>(new Pipeline(std::move(impl)));
+}
+
+Pipeline::Pipeline(std::unique_ptr<PipelineImpl> impl) : impl_(std::move(impl)) {}
+Pipeline::~Pipeline() = default;
+
+std::vector<Token> Pipeline::operator()(std::string_view text) const {
+  if (auto bad = detail::find_invalid_utf8(text))
+    throw Error("The text is not valid UTF-8 at byte offset " + std::to_string(*bad) + ".");
+  Doc doc;
+  impl_->tokenizer.tokenize(text, doc);
+  impl_->run(doc);
+  return std::move(doc.tokens);
+}
+
+std::vector<Token> Pipeline::tag_words(const std::vector<std::string>& words) const {
+  Doc doc;
+  doc.tokens.resize(words.size());
+  doc.is_space.resize(words.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (auto bad = detail::find_invalid_utf8(words[i]))
+      throw Error("Word " + std::to_string(i + 1) + " is not valid UTF-8 at byte offset " +
+                  std::to_string(*bad) + ".");
+    doc.tokens[i].text = words[i];
+    doc.tokens[i].space_after = i + 1 < words.size();
+    doc.is_space[i] = detail::is_white_space(words[i]);
+  }
+  impl_->run(doc);
+  return std::move(doc.tokens);
+}
+
+std::vector<std::string> Pipeline::component_names() const {
+  std::vector<std::string> out;
+  for (const auto& s : impl_->stages) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::string> Pipeline::enabled_components() const {
+  std::vector<std::string> out;
+  for (const auto& s : impl_->stages)
+    if (s.enabled) out.push_back(s.name);
+  return out;
+}
+
+bool Pipeline::has_component(std::string_view name) const { return impl_->find(name) != nullptr; }
+
+const std::vector<std::string>& Pipeline::labels(std::string_view component) const {
+  const PipelineImpl::Stage* s = impl_->find(component);
+  if (!s) throw Error("The pipeline has no component '" + std::string(component) + "'.");
+  return s->labels;
+}
+
+const ModelInfo& Pipeline::info() const { return impl_->info; }
+
+}  // namespace parlune

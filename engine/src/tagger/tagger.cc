@@ -1,0 +1,196 @@
+#include "tagger/tagger.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/hashing.h"
+#include "base/utf8.h"
+#include "parlune/nlp.h"
+#include "tagger/tagger_internal.h"
+
+namespace parlune::detail {
+namespace {
+
+constexpr const char* kKind = "TAGR";
+constexpr uint32_t kVersion = 1;
+constexpr size_t kMaxCachedForms = 1 << 20;
+
+uint64_t form_key(std::string_view form) { return nonzero_key(hash_bytes(form, 2)); }
+
+}  // namespace
+
+const std::vector<std::string>& Tagger::labels() const { return labels_; }
+
+void Tagger::lookup_ambiguity(WordInfo& word) const {
+  uint32_t a = word_amb_.find(word.lower);
+  word.amb = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
+  a = word_amb_.find(word.raw);
+  word.amb_raw = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
+}
+
+std::pair<const uint32_t*, const uint32_t*> Tagger::allowed_labels(const WordInfo& word) const {
+  uint32_t set = allowed_.find(word.lower);
+  if (set == KeyTable::kMissing) return {nullptr, nullptr};
+  const uint32_t* base = set_labels_.data();
+  return {base + (set == 0 ? 0 : set_ends_[set - 1]), base + set_ends_[set]};
+}
+
+void Tagger::build_cache() {
+  uint32_t classes = static_cast<uint32_t>(joint_tag_.size());
+  std::vector<std::pair<uint64_t, uint32_t>> index;
+  cached_info_.assign(cached_forms_.size(), WordInfo{});
+  cached_scores_.assign(cached_forms_.size() * classes, 0);
+  std::string lower, scratch;
+  std::vector<uint64_t> features;
+  for (size_t i = 0; i < cached_forms_.size(); ++i) {
+    WordInfo& info = cached_info_[i];
+    describe_word(cached_forms_[i], lower, scratch, info);
+    lookup_ambiguity(info);
+    features.clear();
+    word_features(info, features);
+    weights_.add(features.data(), features.size(), &cached_scores_[i * classes]);
+    index.push_back({form_key(cached_forms_[i]), static_cast<uint32_t>(i)});
+  }
+  cache_index_ = KeyTable(index);
+}
+
+void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached,
+                    size_t n, uint32_t* out) const {
+  thread_local std::vector<uint64_t> features;
+  thread_local std::vector<int32_t> scores;
+  uint32_t classes = weights.classes();
+  scores.resize(classes);
+  uint32_t prev1 = kNoTag, prev2 = kNoTag;
+  for (size_t i = 0; i < n; ++i) {
+    auto [first, last] = allowed_labels(words[i]);
+    uint32_t label = first ? *first : 0;
+    if (!first || last - first > 1) {
+      features.clear();
+      uint32_t entry = cached ? cached[i] : KeyTable::kMissing;
+      if (entry == KeyTable::kMissing) {
+        std::fill(scores.begin(), scores.end(), 0);
+        word_features(words[i], features);
+      } else {
+        std::memcpy(scores.data(), &cached_scores_[size_t{entry} * classes],
+                    classes * sizeof(int32_t));
+      }
+      context_features(words, n, i, prev1, prev2, features);
+      weights.add(features.data(), features.size(), scores.data());
+      label = first ? argmax_of(scores.data(), first, last) : argmax(scores.data(), classes);
+    }
+    out[i] = label;
+    prev2 = prev1;
+    prev1 = label;
+  }
+}
+
+void Tagger::process(Doc& doc) const {
+  thread_local std::vector<WordInfo> words;
+  thread_local std::vector<uint32_t> cached;
+  thread_local std::vector<size_t> where;
+  thread_local std::vector<uint32_t> predicted;
+  thread_local std::string lower, scratch;
+  words.clear();
+  cached.clear();
+  where.clear();
+  size_t n = doc.tokens.size();
+  doc.pos_guess.assign(n, std::string());
+  for (size_t i = 0; i < n; ++i) {
+    if (i < doc.is_space.size() && doc.is_space[i]) {
+      doc.tokens[i].tag = kSpaceTag;
+      doc.pos_guess[i] = "SPACE";
+      continue;
+    }
+    where.push_back(i);
+    const std::string& text = doc.tokens[i].text;
+    uint32_t entry = cache_index_.find(form_key(text));
+    if (entry != KeyTable::kMissing) {
+      words.push_back(cached_info_[entry]);
+    } else {
+      words.emplace_back();
+      describe_word(text, lower, scratch, words.back());
+      lookup_ambiguity(words.back());
+    }
+    cached.push_back(entry);
+  }
+  describe_context(words.data(), words.size());
+  predicted.resize(words.size());
+  decode(weights_, words.data(), cached.data(), words.size(), predicted.data());
+  for (size_t k = 0; k < where.size(); ++k) {
+    doc.tokens[where[k]].tag = labels_[joint_tag_[predicted[k]]];
+    doc.pos_guess[where[k]] = coarse_[joint_pos_[predicted[k]]];
+  }
+}
+
+void Tagger::save(const std::string& path) const {
+  BinaryWriter out;
+  out.strings(labels_);
+  out.strings(coarse_);
+  out.u32s(joint_tag_);
+  out.u32s(joint_pos_);
+  out.u64(amb_values_.size());
+  for (uint64_t v : amb_values_) out.u64(v);
+  word_amb_.write(out);
+  out.u32s(set_ends_);
+  out.u32s(set_labels_);
+  allowed_.write(out);
+  weights_.write(out);
+  out.strings(cached_forms_);
+  out.save(path, kKind, kVersion);
+}
+
+std::unique_ptr<Tagger> Tagger::load(const std::string& path) {
+  BinaryReader in(path, kKind, kVersion);
+  return read(in);
+}
+
+std::unique_ptr<Tagger> Tagger::load_image(std::string image, const std::string& name,
+                                           bool check_crc) {
+  BinaryReader in(std::move(image), name, kKind, kVersion, check_crc);
+  return read(in);
+}
+
+std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
+  std::unique_ptr<Tagger> tagger(new Tagger());
+  tagger->labels_ = in.strings();
+  tagger->coarse_ = in.strings();
+  tagger->joint_tag_ = in.u32s();
+  tagger->joint_pos_ = in.u32s();
+  size_t classes = tagger->joint_tag_.size();
+  if (classes == 0 || classes != tagger->joint_pos_.size() || classes > 0xffff) {
+    in.fail("the label tables do not match");
+  }
+  for (size_t c = 0; c < classes; ++c) {
+    if (tagger->joint_tag_[c] >= tagger->labels_.size() ||
+        tagger->joint_pos_[c] >= tagger->coarse_.size()) {
+      in.fail("a label index is out of range");
+    }
+  }
+  size_t n = in.count(8);
+  tagger->amb_values_.resize(n);
+  for (size_t i = 0; i < n; ++i) tagger->amb_values_[i] = in.u64();
+  tagger->word_amb_ = KeyTable::read(in, static_cast<uint32_t>(n));
+  tagger->set_ends_ = in.u32s();
+  tagger->set_labels_ = in.u32s();
+  uint32_t previous = 0;
+  for (uint32_t end : tagger->set_ends_) {
+    if (end <= previous || end > tagger->set_labels_.size()) in.fail("a label set is malformed");
+    previous = end;
+  }
+  if (previous != tagger->set_labels_.size()) in.fail("a label set is malformed");
+  for (uint32_t label : tagger->set_labels_) {
+    if (label >= classes) in.fail("a label set names a label out of range");
+  }
+  tagger->allowed_ = KeyTable::read(in, static_cast<uint32_t>(tagger->set_ends_.size()));
+  tagger->weights_ = SparseWeights::read(in, static_cast<uint32_t>(classes));
+  tagger->cached_forms_ = in.strings();
+  if (tagger->cached_forms_.size() > kMaxCachedForms) in.fail("the word cache is too large");
+  for (const std::string& form : tagger->cached_forms_) {
+    if (form.empty() || find_invalid_utf8(form)) in.fail("the word cache holds an invalid word");
+  }
+  in.expect_end();
+  tagger->build_cache();
+  return tagger;
+}
+
+}  // namespace parlune::detail

@@ -1,0 +1,80 @@
+// The "tagger" component.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/component.h"
+#include "base/conllu.h"
+#include "base/key_table.h"
+#include "tagger/perceptron.h"
+#include "tagger/tagger_features.h"
+
+namespace parlune::detail {
+
+class Tagger final : public Component {
+ public:
+  static constexpr const char* kName = "tagger";
+  static constexpr const char* kFile = "tagger.bin";
+
+  // Learns from the training sentences; `dev` serves model selection only. Deterministic.
+  // Progress lines go to `log`.
+  static std::unique_ptr<Tagger> train(const std::vector<ConlluSentence>& train,
+                                       const std::vector<ConlluSentence>& dev, std::ostream& log);
+  // Throws Error naming the file when it is missing, damaged or of another format.
+  static std::unique_ptr<Tagger> load(const std::string& path);
+  // Same from a file image in memory (`name` names it in messages); with `check_crc` false
+  // the checksum is not verified, so that fuzzers reach the parser.
+  static std::unique_ptr<Tagger> load_image(std::string image, const std::string& name,
+                                            bool check_crc = true);
+  void save(const std::string& path) const;
+
+  std::string_view name() const override { return kName; }
+  const std::vector<std::string>& labels() const override;
+  void process(Doc& doc) const override;
+
+ private:
+  struct Example;
+  Tagger() = default;
+  static std::unique_ptr<Tagger> read(BinaryReader& in);
+  // Fills the ambiguity classes of a word from the lexicon of the whole training set.
+  void lookup_ambiguity(WordInfo& word) const;
+  // Describes and scores the most frequent words once (see cached_forms_).
+  void build_cache();
+  // Greedy left-to-right tagging of n words with `weights`; writes joint label indexes to
+  // `out`. cached[i] is the word cache entry of word i or KeyTable::kMissing (nullptr: none).
+  void decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached, size_t n,
+              uint32_t* out) const;
+  // The labels allowed for a word: [first, last), or nullptrs when any label is.
+  std::pair<const uint32_t*, const uint32_t*> allowed_labels(const WordInfo& word) const;
+  // Trains weights (tagger_train.cc) visiting the sentences in an order drawn from `seed`.
+  // With `dev` non-empty the epoch with the best dev accuracy is kept (its number goes to
+  // `best_epoch`), else `epochs` are run.
+  RawWeights train_weights(const std::vector<const Example*>& train,
+                           const std::vector<const Example*>& dev, int epochs, uint32_t seed,
+                           int* best_epoch, std::ostream& log) const;
+  // Coarse and fine accuracy (per cent) on `dev`.
+  std::pair<double, double> evaluate(const SparseWeights& weights,
+                                     const std::vector<const Example*>& dev) const;
+
+  std::vector<std::string> labels_;   // fine-grained tags, "_SP" included
+  std::vector<std::string> coarse_;   // coarse POS names
+  std::vector<uint32_t> joint_tag_;   // joint label -> index into labels_
+  std::vector<uint32_t> joint_pos_;   // joint label -> index into coarse_
+  std::vector<uint64_t> amb_values_;  // ambiguity class hashes
+  KeyTable word_amb_;                 // word hash (lower-cased or as written) -> amb_values_
+  KeyTable allowed_;                  // frequent word hash -> index of its label set
+  std::vector<uint32_t> set_ends_;    // label set k: set_labels_[set_ends_[k-1], set_ends_[k])
+  std::vector<uint32_t> set_labels_;
+  SparseWeights weights_;
+  // The most frequent training forms, described and with the scores of their word features
+  // summed once at load time: most tokens then need only their context features.
+  std::vector<std::string> cached_forms_;
+  KeyTable cache_index_;                // form hash -> entry
+  std::vector<WordInfo> cached_info_;   // per entry
+  std::vector<int32_t> cached_scores_;  // per entry, one score per joint label
+};
+
+}  // namespace parlune::detail

@@ -1,0 +1,166 @@
+#include "tagger/tagger_features.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "base/hashing.h"
+#include "base/text_features.h"
+
+namespace parlune::detail {
+namespace {
+
+enum Template : uint64_t {
+  kBias = 1,
+  kWord,
+  kRaw,
+  kShape,
+  kPrefix1,
+  kSuffix1 = kPrefix1 + 3,
+  kFlag = kSuffix1 + 4,
+  kFirstCap,
+  kWordM1,
+  kWordM2,
+  kWordP1,
+  kWordP2,
+  kSuffix3M1,
+  kSuffix3P1,
+  kSuffix2M1,
+  kSuffix2P1,
+  kShapeM1,
+  kShapeP1,
+  kTag1,
+  kTag2,
+  kTag12,
+  kTag1Word,
+  kTag1Suffix3,
+  kAmb0,
+  kAmbP1,
+  kAmbP2,
+  kAmbM1,
+  kAmb01,
+  kTag1Amb0,
+  kTag1AmbP1,
+  kWordM1Word,
+  kWordWordP1,
+  kSuffix5,
+  kQuote,
+  kCapitalsNear,
+  kAmbRaw0,
+  kAmbRawP1,
+};
+
+const uint64_t kStartPad = hash_bytes("<s>", 7);
+const uint64_t kEndPad = hash_bytes("</s>", 7);
+
+inline uint64_t f1(uint64_t t, uint64_t a) { return nonzero_key(hash_combine(t, a)); }
+inline uint64_t f2(uint64_t t, uint64_t a, uint64_t b) {
+  return nonzero_key(hash_combine(hash_combine(t, a), b));
+}
+
+}  // namespace
+
+void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out) {
+  lower_utf8(form, lower);
+  out.lower = nonzero_key(hash_bytes(lower, 1));
+  out.raw = nonzero_key(hash_bytes(form, 2));
+  word_shape(form, scratch);
+  out.shape = hash_bytes(scratch, 3);
+  for (size_t k = 0; k < 3; ++k) {
+    out.prefix[k] =
+        hash_bytes(std::string_view(lower).substr(0, prefix_bytes(lower, k + 1)), 10 + k);
+  }
+  for (size_t k = 0; k < 5; ++k) {
+    size_t len = suffix_bytes(lower, k + 1);
+    out.suffix[k] = hash_bytes(std::string_view(lower).substr(lower.size() - len), 20 + k);
+  }
+  out.flags = word_flags(form);
+}
+
+void describe_context(WordInfo* words, size_t n) {
+  constexpr size_t kReach = 3;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned count = 0;
+    size_t from = i >= kReach ? i - kReach : 0, to = std::min(n, i + kReach + 1);
+    for (size_t j = from; j < to; ++j) count += j != i && (words[j].flags & kInitialUpper);
+    words[i].capitals_near = count;
+  }
+  static const uint64_t double_quote = nonzero_key(hash_bytes("\"", 2));
+  unsigned quotes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    words[i].quote = words[i].raw == double_quote ? 1 + (quotes++ % 2) : 0;
+  }
+}
+
+uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count) {
+  uint32_t band = count == 0 ? 0 : count == 1 ? 1 : count < 5 ? 2 : 3;
+  uint64_t h = hash_combine(0x51ed27, band);
+  for (uint32_t l : labels) h = hash_combine(h, l);
+  return h;
+}
+
+void word_features(const WordInfo& w, std::vector<uint64_t>& out) {
+  out.push_back(f1(kBias, 0));
+  out.push_back(f1(kWord, w.lower));
+  out.push_back(f1(kRaw, w.raw));
+  out.push_back(f1(kShape, w.shape));
+  for (int k = 0; k < 3; ++k) out.push_back(f1(kPrefix1 + k, w.prefix[k]));
+  out.push_back(f1(kSuffix1, w.suffix[0]));
+  out.push_back(f1(kSuffix1 + 1, w.suffix[1]));
+  out.push_back(f1(kSuffix1 + 2, w.suffix[2]));
+  out.push_back(f1(kSuffix1 + 3, w.suffix[3]));
+  out.push_back(f1(kSuffix5, w.suffix[4]));
+  for (unsigned bit = 1; bit <= kHasLetter; bit <<= 1) {
+    if (w.flags & bit) out.push_back(f1(kFlag, bit));
+  }
+  out.push_back(f1(kAmb0, w.amb));
+  out.push_back(f1(kAmbRaw0, w.amb_raw));
+}
+
+void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1, uint32_t prev2,
+                      std::vector<uint64_t>& out) {
+  const WordInfo& w = words[i];
+  auto lower_at = [&](std::ptrdiff_t j) {
+    return j < 0 ? kStartPad : static_cast<size_t>(j) >= n ? kEndPad : words[j].lower;
+  };
+  auto suffix_at = [&](std::ptrdiff_t j, int k) {
+    return j < 0 ? kStartPad : static_cast<size_t>(j) >= n ? kEndPad : words[j].suffix[k];
+  };
+  auto shape_at = [&](std::ptrdiff_t j) {
+    return j < 0 ? kStartPad : static_cast<size_t>(j) >= n ? kEndPad : words[j].shape;
+  };
+  auto amb_at = [&](std::ptrdiff_t j) {
+    return j < 0 ? kStartPad : static_cast<size_t>(j) >= n ? kEndPad : words[j].amb;
+  };
+  std::ptrdiff_t p = static_cast<std::ptrdiff_t>(i);
+
+  out.push_back(f2(kFirstCap, i == 0, w.flags & kInitialUpper));
+  out.push_back(
+      f2(kCapitalsNear, w.capitals_near * 4 + (i == 0) * 2, (w.flags & kInitialUpper) != 0));
+  out.push_back(f1(kWordM1, lower_at(p - 1)));
+  out.push_back(f1(kWordM2, lower_at(p - 2)));
+  out.push_back(f1(kWordP1, lower_at(p + 1)));
+  out.push_back(f1(kWordP2, lower_at(p + 2)));
+  out.push_back(f1(kSuffix3M1, suffix_at(p - 1, 2)));
+  out.push_back(f1(kSuffix3P1, suffix_at(p + 1, 2)));
+  out.push_back(f1(kSuffix2M1, suffix_at(p - 1, 1)));
+  out.push_back(f1(kSuffix2P1, suffix_at(p + 1, 1)));
+  out.push_back(f1(kShapeM1, shape_at(p - 1)));
+  out.push_back(f1(kShapeP1, shape_at(p + 1)));
+  out.push_back(f1(kTag1, prev1));
+  out.push_back(f1(kTag2, prev2));
+  out.push_back(f2(kTag12, prev1, prev2));
+  out.push_back(f2(kTag1Word, prev1, w.lower));
+  out.push_back(f2(kTag1Suffix3, prev1, w.suffix[2]));
+  out.push_back(f1(kAmbP1, amb_at(p + 1)));
+  out.push_back(f1(kAmbP2, amb_at(p + 2)));
+  out.push_back(f1(kAmbM1, amb_at(p - 1)));
+  out.push_back(f2(kAmb01, w.amb, amb_at(p + 1)));
+  out.push_back(f2(kTag1Amb0, prev1, w.amb));
+  out.push_back(f2(kTag1AmbP1, prev1, amb_at(p + 1)));
+  out.push_back(f2(kWordM1Word, lower_at(p - 1), w.lower));
+  out.push_back(f2(kWordWordP1, w.lower, lower_at(p + 1)));
+  out.push_back(f1(kAmbRawP1, i + 1 < n ? words[i + 1].amb_raw : kEndPad));
+  if (w.quote) out.push_back(f1(kQuote, w.quote));
+}
+
+}  // namespace parlune::detail

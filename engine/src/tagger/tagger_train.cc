@@ -1,0 +1,293 @@
+// Training of the tagger: label sets, lexicons, ambiguity classes and the averaged perceptrons.
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <random>
+#include <unordered_map>
+
+#include "base/hashing.h"
+#include "parlune/nlp.h"
+#include "tagger/tagger.h"
+#include "tagger/tagger_internal.h"
+
+namespace parlune::detail {
+
+struct Tagger::Example {
+  std::vector<WordInfo> words;
+  std::vector<uint32_t> gold;  // joint labels; the label count for labels training lacks
+};
+
+namespace {
+
+// Settings, chosen on EWT dev (UPOS / XPOS accuracy).
+constexpr int kMaxEpochs = 12;        // the best epoch on dev is kept (7-9 on EWT)
+constexpr int kAmbFolds = 10;         // folds for the ambiguity classes of training words
+constexpr double kAmbShare = 0.1;     // a label joins a word's ambiguity class from this share on
+constexpr uint32_t kSureCount = 20;   // a word this frequent ...
+constexpr double kSureShare = 0.995;  // ... with one label this dominant is tagged by lookup
+constexpr double kMinShare = 0.0075;  // weights below this share of the largest are dropped
+constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
+constexpr uint32_t kCacheMinCount = 2;
+constexpr uint32_t kSeed = 20261216;
+constexpr int kModels = 8;  // models averaged (each trained in a different sentence order)
+
+// Label counts per lower-cased word.
+using Counts = std::map<uint32_t, uint32_t>;
+using Lexicon = std::unordered_map<uint64_t, Counts>;
+
+uint64_t ambiguity_of(const Counts& counts, const Counts* minus) {
+  std::vector<std::pair<uint32_t, uint32_t>> kept;
+  uint32_t total = 0;
+  for (const auto& [label, count] : counts) {
+    uint32_t c = count;
+    if (minus) {
+      auto it = minus->find(label);
+      if (it != minus->end()) c -= it->second;
+    }
+    if (c > 0) kept.push_back({label, c});
+    total += c;
+  }
+  std::vector<uint32_t> labels;
+  for (const auto& [label, c] : kept) {
+    if (c >= kAmbShare * total) labels.push_back(label);
+  }
+  return ambiguity_hash(labels, total);
+}
+
+std::string fine_tag(const ConlluLine& line) {
+  const std::string& x = line.cols[XPOS];
+  return x.empty() || x == "_" ? line.cols[UPOS] : x;
+}
+
+std::string joint_name(const ConlluLine& line) { return line.cols[UPOS] + "\t" + fine_tag(line); }
+
+}  // namespace
+
+std::pair<double, double> Tagger::evaluate(const SparseWeights& weights,
+                                           const std::vector<const Example*>& dev) const {
+  uint32_t classes = static_cast<uint32_t>(joint_tag_.size());
+  size_t total = 0, pos_ok = 0, tag_ok = 0;
+  std::vector<uint32_t> out;
+  for (const Example* ex : dev) {
+    out.resize(ex->words.size());
+    decode(weights, ex->words.data(), nullptr, ex->words.size(), out.data());
+    for (size_t i = 0; i < out.size(); ++i) {
+      ++total;
+      if (ex->gold[i] >= classes) continue;
+      pos_ok += joint_pos_[out[i]] == joint_pos_[ex->gold[i]];
+      tag_ok += joint_tag_[out[i]] == joint_tag_[ex->gold[i]];
+    }
+  }
+  double n = static_cast<double>(std::max<size_t>(total, 1));
+  return {100.0 * pos_ok / n, 100.0 * tag_ok / n};
+}
+
+RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
+                                 const std::vector<const Example*>& dev, int epochs, uint32_t seed,
+                                 int* best_epoch, std::ostream& log) const {
+  uint32_t classes = static_cast<uint32_t>(joint_tag_.size());
+  PerceptronTrainer trainer(classes);
+  std::mt19937 rng(seed);
+  std::vector<const Example*> order = train;
+  std::vector<uint64_t> features;
+  std::vector<int64_t> scores(classes);
+  double best_score = -1;
+  RawWeights best;
+  for (int epoch = 1; epoch <= epochs; ++epoch) {
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    for (const Example* ex : order) {
+      uint32_t prev1 = kNoTag, prev2 = kNoTag;
+      for (size_t i = 0; i < ex->words.size(); ++i) {
+        features.clear();
+        word_features(ex->words[i], features);
+        context_features(ex->words.data(), ex->words.size(), i, prev1, prev2, features);
+        trainer.tick();
+        trainer.score(features.data(), features.size(), scores.data());
+        uint32_t guess = argmax(scores.data(), classes);
+        trainer.update(features.data(), features.size(), ex->gold[i], guess);
+        prev2 = prev1;
+        prev1 = guess;
+      }
+    }
+    if (dev.empty()) continue;
+    RawWeights raw = trainer.averaged_raw();
+    SparseWeights weights = quantize(classes, {raw}, kMinShare);
+    auto [pos_acc, tag_acc] = evaluate(weights, dev);
+    log << "tagger epoch " << epoch << ": dev pos " << pos_acc << "%, tag " << tag_acc << "%, "
+        << weights.feature_count() << " features\n";
+    if (pos_acc + tag_acc > best_score) {
+      best_score = pos_acc + tag_acc;
+      best = std::move(raw);
+      if (best_epoch) *best_epoch = epoch;
+    }
+  }
+  if (dev.empty()) {
+    if (best_epoch) *best_epoch = epochs;
+    return trainer.averaged_raw();
+  }
+  return best;
+}
+
+std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
+                                      const std::vector<ConlluSentence>& dev, std::ostream& log) {
+  std::unique_ptr<Tagger> tagger(new Tagger());
+  // Label sets, in sorted order so that training is deterministic.
+  std::map<std::string, uint32_t> joint_ids, tag_ids, pos_ids;
+  for (const auto& s : train) {
+    for (const auto& line : s.lines) {
+      if (line.kind != ConlluLine::Kind::Word) continue;
+      joint_ids[joint_name(line)] = 0;
+      tag_ids[fine_tag(line)] = 0;
+      pos_ids[line.cols[UPOS]] = 0;
+    }
+  }
+  if (joint_ids.empty()) throw Error("The training data holds no tagged words.");
+  tag_ids[kSpaceTag] = 0;
+  for (auto& [name, id] : tag_ids) {
+    id = static_cast<uint32_t>(tagger->labels_.size());
+    tagger->labels_.push_back(name);
+  }
+  for (auto& [name, id] : pos_ids) {
+    id = static_cast<uint32_t>(tagger->coarse_.size());
+    tagger->coarse_.push_back(name);
+  }
+  for (auto& [name, id] : joint_ids) {
+    id = static_cast<uint32_t>(tagger->joint_tag_.size());
+    size_t tab = name.find('\t');
+    tagger->joint_pos_.push_back(pos_ids.at(name.substr(0, tab)));
+    tagger->joint_tag_.push_back(tag_ids.at(name.substr(tab + 1)));
+  }
+  uint32_t classes = static_cast<uint32_t>(joint_ids.size());
+
+  // Examples and lexicons (whole set and per fold).
+  std::string lower, scratch;
+  std::vector<Example> examples;
+  std::vector<int> fold_of;
+  Lexicon lexicon, raw_lexicon;  // by lower-cased form and by form as written
+  std::vector<Lexicon> fold_lexicons(kAmbFolds), fold_raw_lexicons(kAmbFolds);
+  for (size_t si = 0; si < train.size(); ++si) {
+    Example ex;
+    for (const auto& line : train[si].lines) {
+      if (line.kind != ConlluLine::Kind::Word) continue;
+      ex.words.emplace_back();
+      describe_word(line.cols[FORM], lower, scratch, ex.words.back());
+      ex.gold.push_back(joint_ids.at(joint_name(line)));
+      lexicon[ex.words.back().lower][ex.gold.back()]++;
+      fold_lexicons[si % kAmbFolds][ex.words.back().lower][ex.gold.back()]++;
+      raw_lexicon[ex.words.back().raw][ex.gold.back()]++;
+      fold_raw_lexicons[si % kAmbFolds][ex.words.back().raw][ex.gold.back()]++;
+    }
+    describe_context(ex.words.data(), ex.words.size());
+    if (ex.words.empty()) continue;
+    fold_of.push_back(static_cast<int>(si % kAmbFolds));
+    examples.push_back(std::move(ex));
+  }
+  // Ambiguity classes of training words come from the other folds, so that they look like
+  // those of new text.
+  for (size_t e = 0; e < examples.size(); ++e) {
+    const Lexicon& own = fold_lexicons[fold_of[e]];
+    const Lexicon& own_raw = fold_raw_lexicons[fold_of[e]];
+    for (WordInfo& w : examples[e].words) {
+      w.amb = ambiguity_of(lexicon.at(w.lower), &own.at(w.lower));
+      w.amb_raw = ambiguity_of(raw_lexicon.at(w.raw), &own_raw.at(w.raw));
+    }
+  }
+  // Lexicon of the model: every training word's ambiguity class, and the frequent words with
+  // one dominant label, which are tagged by lookup.
+  {
+    std::vector<uint64_t> keys;
+    for (const auto& kv : lexicon) keys.push_back(kv.first);
+    std::sort(keys.begin(), keys.end());
+    std::map<uint64_t, uint32_t> amb_index;
+    std::vector<std::pair<uint64_t, uint32_t>> word_amb, allowed;
+    std::map<std::vector<uint32_t>, uint32_t> set_ids;
+    for (uint64_t key : keys) {
+      const Counts& counts = lexicon.at(key);
+      uint64_t amb = ambiguity_of(counts, nullptr);
+      auto [it, added] = amb_index.emplace(amb, static_cast<uint32_t>(tagger->amb_values_.size()));
+      if (added) tagger->amb_values_.push_back(amb);
+      word_amb.push_back({key, it->second});
+      uint32_t total = 0, best = 0, best_label = 0;
+      for (const auto& [label, c] : counts) {
+        total += c;
+        if (c > best) best = c, best_label = label;
+      }
+      if (total < kSureCount || best < kSureShare * total) continue;
+      // Label sets may hold several labels (a tag dictionary); restricting frequent words to
+      // their seen labels measured no better on dev, so only one-label sets are made.
+      std::vector<uint32_t> labels = {best_label};
+      auto [set, added_set] = set_ids.emplace(labels, static_cast<uint32_t>(set_ids.size()));
+      if (added_set) {
+        tagger->set_labels_.insert(tagger->set_labels_.end(), labels.begin(), labels.end());
+        tagger->set_ends_.push_back(static_cast<uint32_t>(tagger->set_labels_.size()));
+      }
+      allowed.push_back({key, set->second});
+    }
+    std::vector<uint64_t> raw_keys;
+    for (const auto& kv : raw_lexicon) raw_keys.push_back(kv.first);
+    std::sort(raw_keys.begin(), raw_keys.end());
+    for (uint64_t key : raw_keys) {
+      uint64_t amb = ambiguity_of(raw_lexicon.at(key), nullptr);
+      auto [it, added] = amb_index.emplace(amb, static_cast<uint32_t>(tagger->amb_values_.size()));
+      if (added) tagger->amb_values_.push_back(amb);
+      word_amb.push_back({key, it->second});
+    }
+    tagger->word_amb_ = KeyTable(word_amb);
+    tagger->allowed_ = KeyTable(allowed);
+  }
+
+  // Dev set, described like new text.
+  std::vector<Example> dev_examples;
+  for (const auto& s : dev) {
+    Example ex;
+    for (const auto& line : s.lines) {
+      if (line.kind != ConlluLine::Kind::Word) continue;
+      ex.words.emplace_back();
+      describe_word(line.cols[FORM], lower, scratch, ex.words.back());
+      auto it = joint_ids.find(joint_name(line));
+      ex.gold.push_back(it == joint_ids.end() ? classes : it->second);
+    }
+    for (WordInfo& w : ex.words) tagger->lookup_ambiguity(w);
+    describe_context(ex.words.data(), ex.words.size());
+    if (!ex.words.empty()) dev_examples.push_back(std::move(ex));
+  }
+  std::vector<const Example*> all, dev_all;
+  for (const Example& ex : examples) all.push_back(&ex);
+  for (const Example& ex : dev_examples) dev_all.push_back(&ex);
+
+  // The epoch count is chosen on dev; then models trained on other sentence orders are
+  // averaged in, which steadies the weights.
+  int epochs = kMaxEpochs;
+  std::vector<RawWeights> parts;
+  parts.push_back(tagger->train_weights(all, dev_all, kMaxEpochs, kSeed, &epochs, log));
+  log << "tagger: kept epoch " << epochs << "\n";
+  for (int m = 1; m < kModels; ++m) {
+    parts.push_back(tagger->train_weights(all, {}, epochs, kSeed + m, nullptr, log));
+  }
+  tagger->weights_ = quantize(classes, parts, kMinShare);
+  if (kModels > 1 && !dev_all.empty()) {
+    auto [pos_acc, tag_acc] = tagger->evaluate(tagger->weights_, dev_all);
+    log << "tagger: mean of " << kModels << " models: dev pos " << pos_acc << "%, tag " << tag_acc
+        << "%, " << tagger->weights_.feature_count() << " features\n";
+  }
+
+  // The most frequent forms go to the word cache.
+  std::map<std::string, uint32_t> form_counts;
+  for (const auto& s : train) {
+    for (const auto& line : s.lines) {
+      if (line.kind == ConlluLine::Kind::Word) form_counts[line.cols[FORM]]++;
+    }
+  }
+  std::vector<std::pair<uint32_t, const std::string*>> by_count;
+  for (const auto& [form, count] : form_counts) {
+    if (count >= kCacheMinCount) by_count.push_back({count, &form});
+  }
+  std::stable_sort(by_count.begin(), by_count.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (by_count.size() > kCacheWords) by_count.resize(kCacheWords);
+  for (const auto& entry : by_count) tagger->cached_forms_.push_back(*entry.second);
+  tagger->build_cache();
+  return tagger;
+}
+
+}  // namespace parlune::detail

@@ -1,0 +1,96 @@
+// The rule- and data-driven tokenizer.
+//
+// Text is cut at white space into chunks; each chunk is split into tokens by, in turn:
+// special cases (whole chunks the training treebank splits in its own way, e.g. "gonna" ->
+// "gon" "na"), whole tokens (URLs, e-mail addresses, numbers, abbreviations, emoticons),
+// leading punctuation and clitics ("l'"), trailing punctuation and clitics ("n't", "'s"), and
+// infixes (hyphens between letters, dashes, ellipses). Lossless: the tokens and their single
+// following blanks give the text back; any other white space becomes a token of its own.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/component.h"
+#include "base/conllu.h"
+
+namespace parlune::detail {
+
+class BinaryReader;
+class BinaryWriter;
+
+// The tables the tokenizer works from; all strings valid UTF-8, keys lower-cased (ASCII).
+struct TokenizerRules {
+  std::vector<std::string> abbreviations;    // kept whole with their period: "mr.", "etc."
+  std::vector<std::string> hyphen_prefixes;  // keep "<prefix>-word" whole: "e", "co", "non"
+  std::vector<std::string> unit_suffixes;    // split from a number before them: "mm" in "375mm"
+  std::vector<std::string> symbol_tokens;    // punctuation runs kept whole: ":)", "...", "<<"
+  std::vector<std::string> clitics;          // split off the end of a word: "n't", "'s", "-il"
+  std::vector<std::string> prefix_clitics;   // split off the start of a word: "l'", "d'"
+  std::vector<std::string> domains;          // top-level domains of bare URLs: "com", "org"
+  std::map<std::string, std::vector<uint32_t>> special_cases;  // chunk -> piece byte lengths
+
+  // Built-in rules for English-like text, before anything is learnt from a treebank.
+  static TokenizerRules defaults();
+};
+
+class Tokenizer {
+ public:
+  static constexpr const char* kFile = "tokenizer.bin";
+
+  explicit Tokenizer(TokenizerRules rules = TokenizerRules::defaults());
+
+  // The default rules plus what the training sentences teach: abbreviations, hyphenated
+  // prefixes, punctuation runs and special cases. Deterministic. Progress lines go to `log`.
+  static Tokenizer train(const std::vector<ConlluSentence>& sentences, std::ostream& log);
+  // Throws Error naming the file when it is missing, damaged or of another format.
+  static Tokenizer load(const std::string& path);
+  static Tokenizer read(BinaryReader& in);
+  void save(const std::string& path) const;
+  void write(BinaryWriter& out) const;
+
+  // Appends the tokens of valid UTF-8 `text` to `doc` (tokens and is_space).
+  void tokenize(std::string_view text, Doc& doc) const;
+  // Token texts of `text` (tests and tools).
+  std::vector<std::string> split(std::string_view text) const;
+
+  const TokenizerRules& rules() const { return rules_; }
+
+ private:
+  struct Span {
+    size_t begin, end;
+  };
+  struct Scratch {
+    std::string lower;
+    std::vector<Span> suffixes;
+  };
+
+  void split_chunk(std::string_view text, Span chunk, std::vector<Span>& out, Scratch& scratch,
+                   bool use_special_cases) const;
+  const std::vector<uint32_t>* special_case(std::string_view s, Scratch& scratch) const;
+  bool is_whole_token(std::string_view s, Scratch& scratch) const;
+  size_t prefix_length(std::string_view s) const;
+  size_t suffix_length(std::string_view s) const;
+  size_t prefix_clitic_length(std::string_view s) const;
+  // Emits the tokens of `span` up to and including its first infix; returns where the rest
+  // (still to be split) begins, `span.end` when nothing is left.
+  size_t split_infixes(std::string_view text, Span span, std::vector<Span>& out, Scratch& scratch,
+                       bool use_special_cases) const;
+  bool is_url(std::string_view s, std::string_view lower) const;
+  void chunk_spans(std::string_view text, std::vector<Span>& out, bool use_special_cases) const;
+
+  TokenizerRules rules_;
+  std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_,
+      domains_;
+  std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
+  size_t longest_symbol_token_ = 0;        // capped, for prefix and suffix matching
+  size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
+  size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
+};
+
+}  // namespace parlune::detail

@@ -1,0 +1,266 @@
+// Learning the tokenizer's tables from a treebank.
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "base/char_class.h"
+#include "base/utf8.h"
+#include "tokenizer/tokenizer.h"
+
+namespace parlune::detail {
+namespace {
+
+struct GoldToken {
+  std::string text;
+  bool space_after = true;
+};
+
+// The surface tokens of a sentence: words, except that a multiword token whose words do not
+// spell it out (e.g. French "du" = "de le") stays one token.
+std::vector<GoldToken> surface_tokens(const ConlluSentence& sentence) {
+  std::vector<GoldToken> out;
+  const auto& lines = sentence.lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const ConlluLine& l = lines[i];
+    if (l.kind == ConlluLine::Kind::MultiwordToken) {
+      const std::string& id = l.cols[ID];
+      size_t dash = id.find('-');
+      size_t words = std::stoul(id.substr(dash + 1)) - std::stoul(id.substr(0, dash)) + 1;
+      std::vector<std::string> forms;
+      size_t k = i + 1;
+      for (; k < lines.size() && forms.size() < words; ++k)
+        if (lines[k].kind == ConlluLine::Kind::Word) forms.push_back(lines[k].cols[FORM]);
+      std::string joined;
+      for (const auto& f : forms) joined += f;
+      bool space = !has_no_space_after(l.cols[MISC]);
+      if (joined == l.cols[FORM]) {
+        for (size_t w = 0; w < forms.size(); ++w)
+          out.push_back({forms[w], w + 1 == forms.size() ? space : false});
+      } else {
+        out.push_back({l.cols[FORM], space});
+      }
+      i = k - 1;
+    } else if (l.kind == ConlluLine::Kind::Word) {
+      out.push_back({l.cols[FORM], !has_no_space_after(l.cols[MISC])});
+    }
+  }
+  return out;
+}
+
+bool has_space(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (char_class(next_code_point(s, i)) == CharClass::Space) return true;
+  }
+  return false;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool all_letters_and_dots(std::string_view s) {
+  bool letter = false;
+  for (char c : s) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+      letter = true;
+    else if (c != '.')
+      return false;
+  }
+  return letter;
+}
+
+bool all_letters(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+bool all_punct(std::string_view s) {
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size(); ++chars) {
+    CharClass k = char_class(next_code_point(s, i));
+    if (k != CharClass::Punct && k != CharClass::Symbol) return false;
+  }
+  return chars >= 2;
+}
+
+bool is_apostrophe_at(std::string_view s, size_t i, size_t& len) {
+  if (s.compare(i, 1, "'") == 0) return len = 1, true;
+  if (s.compare(i, 3, "\xE2\x80\x99") == 0) return len = 3, true;  // ’
+  return false;
+}
+
+bool starts_with_letter(std::string_view s) {
+  size_t i = 0;
+  return !s.empty() && char_class(next_code_point(s, i)) == CharClass::Letter;
+}
+
+bool ends_with_letter(std::string_view s) {
+  if (s.empty()) return false;
+  size_t start = s.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  return char_class(next_code_point(s, start)) == CharClass::Letter;
+}
+
+// Votes (kept whole, split) on clitics around token k of a chunk: "l'" + "homme" and
+// "dit" + "-il" are split votes; "aujourd'hui" and "o'clock" are kept votes for "aujourd'"
+// and "'clock".
+using Votes = std::map<std::string, std::pair<int, int>>;
+void count_clitics(const std::vector<std::string>& t, size_t k, Votes& suffixes, Votes& prefixes) {
+  const std::string& tok = t[k];
+  size_t len = 0;
+  // Prefix clitics: a short token ending in an apostrophe, glued to a word.
+  for (size_t i = 1; i < tok.size() && i <= 8 && starts_with_letter(tok); ++i) {
+    if (!is_apostrophe_at(tok, i, len)) continue;
+    const std::string clitic = lower_ascii(tok.substr(0, i + len));
+    if (i + len == tok.size()) {
+      if (k + 1 < t.size() && starts_with_letter(t[k + 1])) ++prefixes[clitic].second;
+    } else if (starts_with_letter(tok.substr(i + len))) {
+      ++prefixes[clitic].first;
+    }
+  }
+  // Suffix clitics: a short token starting with an apostrophe or hyphen, glued to a word.
+  const bool starts_clitic = tok.size() >= 2 && tok.size() <= 8 &&
+                             (tok[0] == '-' || is_apostrophe_at(tok, 0, len)) &&
+                             ends_with_letter(tok);
+  if (starts_clitic && k > 0 && ends_with_letter(t[k - 1])) ++suffixes[lower_ascii(tok)].second;
+  for (size_t i = 1; i + 1 < tok.size(); ++i) {
+    if (tok[i] != '-' && !is_apostrophe_at(tok, i, len)) continue;
+    if (tok.size() - i <= 8 && ends_with_letter(tok.substr(0, i)))
+      ++suffixes[lower_ascii(tok.substr(i))].first;
+  }
+}
+
+// A white-space separated chunk of the text and the tokens the treebank cuts it into.
+struct Chunk {
+  std::string text;
+  std::vector<std::string> tokens;
+};
+
+std::vector<Chunk> chunks_of(const std::vector<ConlluSentence>& sentences) {
+  std::vector<Chunk> out;
+  for (const auto& s : sentences) {
+    Chunk chunk;
+    bool usable = true;
+    for (const GoldToken& t : surface_tokens(s)) {
+      if (has_space(t.text)) usable = false;
+      chunk.text += t.text;
+      chunk.tokens.push_back(t.text);
+      if (t.space_after) {
+        if (usable) out.push_back(std::move(chunk));
+        chunk = Chunk();
+        usable = true;
+      }
+    }
+    if (!chunk.tokens.empty() && usable) out.push_back(std::move(chunk));
+  }
+  return out;
+}
+
+// Keeps the defaults the data does not contradict and adds what it supports.
+std::vector<std::string> decide(const std::vector<std::string>& defaults,
+                                const std::map<std::string, std::pair<int, int>>& votes,
+                                int min_support) {
+  std::set<std::string> out;
+  for (const auto& d : defaults) {
+    auto it = votes.find(d);
+    if (it == votes.end() || it->second.first >= it->second.second) out.insert(d);
+  }
+  for (const auto& [key, v] : votes)
+    if (v.first >= min_support && v.first > v.second) out.insert(key);
+  return {out.begin(), out.end()};
+}
+
+}  // namespace
+
+Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::ostream& log) {
+  const std::vector<Chunk> chunks = chunks_of(sentences);
+  TokenizerRules rules = TokenizerRules::defaults();
+
+  // Votes: first = kept whole, second = split.
+  std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes, unit_suffixes, clitics,
+      prefix_clitics;
+  std::map<std::string, int> symbol_counts;
+  for (const Chunk& c : chunks) {
+    const auto& t = c.tokens;
+    for (size_t k = 0; k < t.size(); ++k) {
+      const std::string& tok = t[k];
+      if (tok.size() >= 2 && tok.back() == '.' && all_letters_and_dots(tok))
+        ++abbreviations[lower_ascii(tok)].first;
+      if (k + 2 == t.size() && t[k + 1] == "." && all_letters_and_dots(tok))
+        ++abbreviations[lower_ascii(tok) + "."].second;
+      size_t hyphen = tok.find('-');
+      if (hyphen != std::string::npos && hyphen > 0 && hyphen + 1 < tok.size() &&
+          all_letters_and_dots(tok.substr(0, hyphen)))
+        ++hyphen_prefixes[lower_ascii(tok.substr(0, hyphen))].first;
+      if (k + 2 < t.size() && t[k + 1] == "-" && all_letters_and_dots(tok))
+        ++hyphen_prefixes[lower_ascii(tok)].second;
+      if (all_punct(tok)) ++symbol_counts[tok];
+      count_clitics(t, k, clitics, prefix_clitics);
+      size_t digits = tok.find_first_not_of("0123456789");
+      if (digits > 0 && digits != std::string::npos && all_letters(tok.substr(digits)))
+        ++unit_suffixes[lower_ascii(tok.substr(digits))].first;
+      if (k + 1 < t.size() && !tok.empty() &&
+          tok.find_first_not_of("0123456789") == std::string::npos && all_letters(t[k + 1]))
+        ++unit_suffixes[lower_ascii(t[k + 1])].second;
+    }
+  }
+  rules.abbreviations = decide(rules.abbreviations, abbreviations, 2);
+  rules.hyphen_prefixes = decide(rules.hyphen_prefixes, hyphen_prefixes, 1);
+  // Clitics: the split side of the votes decides.
+  for (auto* votes : {&clitics, &prefix_clitics})
+    for (auto& [key, v] : *votes) std::swap(v.first, v.second);
+  rules.clitics = decide(rules.clitics, clitics, 2);
+  rules.prefix_clitics = decide(rules.prefix_clitics, prefix_clitics, 2);
+  // Unit suffixes: the split side of the votes decides.
+  for (auto& [key, v] : unit_suffixes) std::swap(v.first, v.second);
+  rules.unit_suffixes = decide(rules.unit_suffixes, unit_suffixes, 2);
+  std::set<std::string> symbols(rules.symbol_tokens.begin(), rules.symbol_tokens.end());
+  for (const auto& [tok, n] : symbol_counts)
+    if (n >= 2) symbols.insert(tok);
+  rules.symbol_tokens.assign(symbols.begin(), symbols.end());
+
+  // Special cases: chunks the rules above cut differently from the treebank's usual way.
+  const Tokenizer by_rules(rules);
+  struct Votes {
+    std::string example;  // the chunk as first seen, in its own case
+    std::map<std::vector<uint32_t>, int> counts;
+  };
+  std::map<std::string, Votes> patterns;
+  for (const Chunk& c : chunks) {
+    std::vector<uint32_t> lengths;
+    for (const auto& tok : c.tokens) lengths.push_back(static_cast<uint32_t>(tok.size()));
+    Votes& v = patterns[lower_ascii(c.text)];
+    if (v.example.empty()) v.example = c.text;
+    ++v.counts[lengths];
+  }
+  std::vector<Span> spans;
+  for (const auto& [text, votes] : patterns) {
+    const auto& counts = votes.counts;
+    const std::vector<uint32_t>* best = nullptr;
+    int best_count = 0;
+    for (const auto& [lengths, n] : counts)
+      if (n > best_count) best = &lengths, best_count = n;
+    spans.clear();
+    by_rules.chunk_spans(votes.example, spans, false);
+    std::vector<uint32_t> ruled;
+    for (const Span& s : spans) ruled.push_back(static_cast<uint32_t>(s.end - s.begin));
+    // A plain word split only once is more likely a typo than a rule ("persons").
+    if (best_count < 2 && best->size() > 1 && all_letters(votes.example)) continue;
+    if (ruled != *best) rules.special_cases.emplace(text, *best);
+  }
+
+  log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
+      << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
+      << rules.unit_suffixes.size() << " unit suffixes, " << rules.clitics.size() << " clitics, "
+      << rules.prefix_clitics.size() << " prefix clitics, " << rules.symbol_tokens.size()
+      << " punctuation tokens, " << rules.special_cases.size() << " special cases\n";
+  return Tokenizer(std::move(rules));
+}
+
+}  // namespace parlune::detail

@@ -1,0 +1,168 @@
+#include "train/package.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "base/sha256.h"
+#include "model/model_meta.h"
+#include "parlune/nlp.h"
+
+namespace parlune::detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("Could not read " + path.string() + ".");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return std::move(ss).str();
+}
+
+std::string record_line(const std::string& name, const std::string& data) {
+  auto digest = sha256(data);
+  return name + ",sha256=" + base64_urlsafe_nopad(digest.data(), digest.size()) + "," +
+         std::to_string(data.size()) + "\n";
+}
+
+// Members of the package: path -> content.
+std::map<std::string, std::string> package_members(const std::string& model_dir,
+                                                   const ModelMeta& meta) {
+  std::map<std::string, std::string> files;
+  const std::string root = meta.name + "/" + meta.key() + "/";
+  std::vector<fs::path> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(model_dir))
+    if (entry.is_regular_file()) paths.push_back(entry.path());
+  for (const auto& p : paths)
+    files[root + fs::relative(p, model_dir).generic_string()] = read_file(p);
+
+  const std::string info = meta.key() + ".dist-info/";
+  files[info + "METADATA"] = "Metadata-Version: 2.1\nName: " + meta.name +
+                             "\nVersion: " + meta.version + "\nSummary: " + meta.description +
+                             "\nLicense: " + meta.license + "\n";
+  files[info + "WHEEL"] = "Wheel-Version: 1.0\nGenerator: parlune-nlp " + engine_version() +
+                          "\nRoot-Is-Purelib: true\nTag: py3-none-any\n";
+  std::string record;
+  for (const auto& [name, data] : files) record += record_line(name, data);
+  record += info + "RECORD,,\n";
+  files[info + "RECORD"] = record;
+  return files;
+}
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+void fail_zip(zip_t* z, const std::string& path) {
+  throw Error("Could not write the package " + path + ": " + zip_strerror(z) + ".");
+}
+
+}  // namespace
+
+std::string write_package(const std::string& model_dir, const std::string& out_dir) {
+  const ModelMeta meta = read_meta(model_dir);
+  Pipeline::load(model_dir, meta.pipeline);  // every file present and sound
+  const auto files = package_members(model_dir, meta);
+
+  std::error_code ec;
+  fs::create_directories(out_dir, ec);
+  if (ec) throw Error("Could not create the folder " + out_dir + ": " + ec.message() + ".");
+  const std::string path = (fs::path(out_dir) / (meta.key() + "-py3-none-any.whl")).string();
+  const std::string partial = path + ".partial";
+
+  std::set<std::string> members;  // files and their folders, sorted
+  for (const auto& [name, data] : files) {
+    members.insert(name);
+    for (size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1))
+      members.insert(name.substr(0, slash + 1));
+  }
+
+  int error = 0;
+  zip_t* raw = zip_open(partial.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!raw) throw Error("Could not create the package " + path + ".");
+  std::unique_ptr<zip_t, ZipCloser> z(raw);
+  for (const auto& name : members) {
+    zip_int64_t index;
+    const bool folder = name.back() == '/';
+    if (folder) {
+      index = zip_dir_add(z.get(), name.c_str(), ZIP_FL_ENC_UTF_8);
+    } else {
+      const std::string& data = files.at(name);
+      zip_source_t* src = zip_source_buffer(z.get(), data.data(), data.size(), 0);
+      if (!src) fail_zip(z.get(), path);
+      index = zip_file_add(z.get(), name.c_str(), src, ZIP_FL_ENC_UTF_8);
+      if (index < 0) {
+        zip_source_free(src);
+        fail_zip(z.get(), path);
+      }
+      if (zip_set_file_compression(z.get(), index, ZIP_CM_DEFLATE, 9) < 0) fail_zip(z.get(), path);
+    }
+    if (index < 0) fail_zip(z.get(), path);
+    // 1980-01-01 00:00 and fixed permissions, so equal models give equal packages.
+    const zip_uint32_t mode = folder ? 040755 : 0100644;
+    if (zip_file_set_dostime(z.get(), index, 0, (0 << 9) | (1 << 5) | 1, 0) < 0 ||
+        zip_file_set_external_attributes(z.get(), index, 0, ZIP_OPSYS_UNIX, mode << 16) < 0)
+      fail_zip(z.get(), path);
+  }
+  if (zip_close(z.get()) < 0) {
+    std::string why = zip_strerror(z.get());
+    fs::remove(partial, ec);
+    throw Error("Could not write the package " + path + ": " + why + ".");
+  }
+  z.release();
+  fs::rename(partial, path, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    throw Error("Could not write the package " + path + ".");
+  }
+  return path;
+}
+
+void extract_package(const std::string& package, const std::string& dest_dir) {
+  int error = 0;
+  zip_t* raw = zip_open(package.c_str(), ZIP_RDONLY, &error);
+  if (!raw) throw Error("The package " + package + " is not a readable ZIP archive.");
+  std::unique_ptr<zip_t, ZipCloser> z(raw);
+  const fs::path dest(dest_dir);
+  const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw_name = zip_get_name(z.get(), i, ZIP_FL_ENC_GUESS);
+    if (!raw_name) throw Error("The package " + package + " is damaged.");
+    const std::string name = raw_name;
+    const fs::path rel = fs::path(name).lexically_normal();
+    bool unsafe = name.empty() || rel.is_absolute() || rel.has_root_name() ||
+                  name.find('\\') != std::string::npos;
+    for (const auto& part : rel)
+      if (part == "..") unsafe = true;
+    if (unsafe)
+      throw Error("The package " + package + " holds a member outside its folder: " + name + ".");
+    const fs::path target = dest / rel;
+    std::error_code ec;
+    if (name.back() == '/') {
+      fs::create_directories(target, ec);
+      if (ec) throw Error("Could not create " + target.string() + ".");
+      continue;
+    }
+    fs::create_directories(target.parent_path(), ec);
+    zip_file_t* f = zip_fopen_index(z.get(), i, 0);
+    if (!f) throw Error("The package " + package + " is damaged: cannot read " + name + ".");
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    char buffer[1 << 15];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) out.write(buffer, n);
+    zip_fclose(f);
+    out.close();
+    if (n < 0) throw Error("The package " + package + " is damaged: cannot read " + name + ".");
+    if (!out) throw Error("Could not write " + target.string() + ".");
+  }
+}
+
+}  // namespace parlune::detail

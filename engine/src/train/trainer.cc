@@ -1,0 +1,164 @@
+#include "train/trainer.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "base/conllu.h"
+#include "model/components.h"
+#include "model/model_meta.h"
+#include "parlune/nlp.h"
+#include "tokenizer/tokenizer.h"
+#include "train/evaluation.h"
+
+namespace parlune::detail {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+void check_options(const TrainOptions& o) {
+  if (o.lang.size() != 2 || o.lang[0] < 'a' || o.lang[0] > 'z' || o.lang[1] < 'a' ||
+      o.lang[1] > 'z')
+    throw Error("The language must be a two-letter ISO 639-1 code such as 'en', not '" + o.lang +
+                "'.");
+  if (o.name.compare(0, 2, o.lang) != 0 || o.name.find('-') != std::string::npos ||
+      o.name.find_first_of("/\\ ") != std::string::npos)
+    throw Error(
+        "The model name must start with the language code and hold no '-', '/' or blank: '" +
+        o.name + "'.");
+  std::error_code ec;
+  if (fs::exists(o.out_dir, ec) && !fs::is_directory(o.out_dir, ec))
+    throw Error("The output " + o.out_dir + " exists and is not a folder.");
+  if (fs::is_directory(o.out_dir, ec) && !fs::is_empty(o.out_dir, ec) &&
+      !fs::exists(fs::path(o.out_dir) / "meta.json", ec))
+    throw Error("The output folder " + o.out_dir +
+                " is not empty and holds no model; choose a new or empty folder.");
+}
+
+// The first line of LICENSE.txt beside the training file, as a short licence name.
+std::string license_of(const std::string& train_path) {
+  std::ifstream in(fs::path(train_path).parent_path() / "LICENSE.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    line = line.substr(start);
+    if (line.find("Attribution-ShareAlike 4.0") != std::string::npos) return "CC BY-SA 4.0";
+    if (line.find("Attribution 4.0") != std::string::npos) return "CC BY 4.0";
+    if (line.find("Attribution-NonCommercial-ShareAlike 4.0") != std::string::npos)
+      return "CC BY-NC-SA 4.0";
+    return line;
+  }
+  return "unknown";
+}
+
+// "UD_English-EWT" for ".../UD_English-EWT/train.conllu".
+std::string treebank_name(const std::string& path) {
+  std::string name = fs::absolute(path).parent_path().filename().string();
+  return name.empty() ? "unknown" : name;
+}
+
+Json data_figures(const std::string& path, const std::vector<ConlluSentence>& sentences) {
+  size_t words = 0;
+  for (const auto& s : sentences) words += s.word_indexes().size();
+  return {{"file", fs::path(path).filename().string()},
+          {"sentences", sentences.size()},
+          {"tokens", words}};
+}
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+Json accuracy_figures(const Pipeline& nlp, const std::vector<ConlluSentence>& gold,
+                      bool has_feats) {
+  const Accuracy a = evaluate_tagging(nlp, gold);
+  Json j = {{"upos", round2(Accuracy::percent(a.upos, a.words))},
+            {"xpos", round2(Accuracy::percent(a.xpos, a.words))},
+            {"lemma", round2(Accuracy::percent(a.lemma, a.words))}};
+  if (has_feats) j["feats"] = round2(Accuracy::percent(a.feats, a.words));
+  bool has_text = !gold.empty();
+  for (const auto& s : gold) has_text = has_text && !s.text().empty();
+  if (has_text) {
+    const RawScore raw = evaluate_raw_text(nlp, gold);
+    j["token_f1"] = round2(raw.f1());
+    j["raw_text_upos_f1"] = round2(raw.upos_f1());
+  }
+  return j;
+}
+
+std::string describe(const ModelMeta& m, const std::string& treebank) {
+  std::string parts;
+  for (size_t i = 0; i < m.pipeline.size(); ++i)
+    parts += (i ? (i + 1 == m.pipeline.size() ? " and " : ", ") : "") + m.pipeline[i];
+  return "Tokenizer, " + parts + " trained on " + treebank + " by the Parlune engine " +
+         m.engine_version + ".";
+}
+
+}  // namespace
+
+std::vector<std::string> default_pipeline(const std::string& lang) {
+  // English predicts fine-grained tags and maps them to UPOS; languages with rich
+  // morphology predict UPOS and features with the morphologizer.
+  if (lang == "en" || !is_known_component("morphologizer"))
+    return {"tagger", "attribute_ruler", "lemmatizer"};
+  return {"tagger", "morphologizer", "lemmatizer"};
+}
+
+void train_model(const TrainOptions& o, std::ostream& log) {
+  check_options(o);
+  const auto train = read_conllu_file(o.train_path);
+  const auto dev = read_conllu_file(o.dev_path);
+  std::vector<ConlluSentence> test;
+  if (!o.test_path.empty()) test = read_conllu_file(o.test_path);
+  if (train.empty()) throw Error("The training file " + o.train_path + " holds no sentences.");
+  log << "training on " << train.size() << " sentences, " << dev.size()
+      << " development sentences\n";
+
+  std::error_code ec;
+  fs::create_directories(o.out_dir, ec);
+  if (ec) throw Error("Could not create the model folder " + o.out_dir + ": " + ec.message() + ".");
+  // Retraining into a model folder: drop the old model's files, so none outlives it.
+  for (const auto& entry : fs::directory_iterator(o.out_dir)) {
+    const fs::path& p = entry.path();
+    if (entry.is_regular_file() && (p.extension() == ".bin" || p.filename() == "meta.json"))
+      fs::remove(p, ec);
+  }
+
+  Tokenizer::train(train, log).save((fs::path(o.out_dir) / Tokenizer::kFile).string());
+
+  ModelMeta meta;
+  meta.name = o.name;
+  meta.lang = o.lang;
+  meta.engine_version = engine_version();
+  meta.version = major_minor(engine_version()) + ".0";
+  meta.pipeline = default_pipeline(o.lang);
+  for (const auto& name : meta.pipeline) {
+    log << name << ": training\n";
+    meta.labels[name] = train_component(name, train, dev, o.out_dir, log);
+  }
+  const std::string treebank = treebank_name(o.train_path);
+  meta.description = describe(meta, treebank);
+  meta.license = license_of(o.train_path);
+  Json sources = Json::array();
+  Json source = {{"name", treebank},
+                 {"train", data_figures(o.train_path, train)},
+                 {"dev", data_figures(o.dev_path, dev)}};
+  if (!test.empty()) source["test"] = data_figures(o.test_path, test);
+  sources.push_back(source);
+  meta.sources_json = sources.dump();
+  write_meta(o.out_dir, meta);
+
+  // Accuracy of the model as written, loaded back like any user would.
+  const auto nlp = Pipeline::load(o.out_dir);
+  const bool has_feats = nlp->has_component("morphologizer");
+  Json accuracy = {{"dev", accuracy_figures(*nlp, dev, has_feats)}};
+  if (!test.empty()) accuracy["test"] = accuracy_figures(*nlp, test, has_feats);
+  meta.accuracy_json = accuracy.dump();
+  write_meta(o.out_dir, meta);
+  log << "accuracy: " << accuracy.dump() << '\n' << "model written to " << o.out_dir << '\n';
+}
+
+}  // namespace parlune::detail

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/binary_io.h"
+#include "base/conllu.h"
+#include "test_support.h"
+#include "tokenizer/tokenizer.h"
+
+using namespace parlune::detail;
+
+namespace {
+
+// The tokenizer as trained on the tiny fixture treebank (built-in rules plus what it mines).
+const Tokenizer& tiny_tokenizer() {
+  static const Tokenizer t = [] {
+    std::ostringstream log;
+    return Tokenizer::train(read_conllu_file(parlune::test::fixture("tiny/train.conllu")), log);
+  }();
+  return t;
+}
+
+// Joining the tokens with their single following blanks gives the text back.
+std::string rebuild(const Doc& doc) {
+  std::string out;
+  for (const auto& t : doc.tokens) out += t.text + (t.space_after ? " " : "");
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::vector<std::string> tokens;
+};
+
+const Case kCases[] = {
+    {"empty", "", {}},
+    {"plain", "The cat sat.", {"The", "cat", "sat", "."}},
+    {"contraction", "I don't know", {"I", "do", "n't", "know"}},
+    {"capitalised contraction", "Don't go!", {"Do", "n't", "go", "!"}},
+    {"can't", "We can't.", {"We", "ca", "n't", "."}},
+    {"clitics",
+     "it's we'll they're I've she'd I'm",
+     {"it", "'s", "we", "'ll", "they", "'re", "I", "'ve", "she", "'d", "I", "'m"}},
+    {"possessive", "John's car", {"John", "'s", "car"}},
+    {"curly apostrophe", "don’t", {"do", "n’t"}},
+    {"mined special case", "gonna cannot", {"gon", "na", "can", "not"}},
+    {"abbreviations",
+     "Mr. Smith met Dr. Who etc. at 5 p.m. today.",
+     {"Mr.", "Smith", "met", "Dr.", "Who", "etc.", "at", "5", "p.m.", "today", "."}},
+    {"acronym at sentence end", "in the U.S.", {"in", "the", "U.S."}},
+    {"sentence period", "He left.", {"He", "left", "."}},
+    {"url", "see https://example.com/a?b=1, now", {"see", "https://example.com/a?b=1", ",", "now"}},
+    {"bare url in brackets", "(www.example.org).", {"(", "www.example.org", ")", "."}},
+    {"email", "mail jo.doe+x@mail.example.co.uk!", {"mail", "jo.doe+x@mail.example.co.uk", "!"}},
+    {"numbers", "1,000.50 and 3.14 or .5", {"1,000.50", "and", "3.14", "or", ".5"}},
+    {"money and percent", "$25 is 5%", {"$", "25", "is", "5", "%"}},
+    {"time and date", "at 10:30 on 11/28/2000", {"at", "10:30", "on", "11/28/2000"}},
+    {"phone number and range",
+     "call 713-853-3989 in 13-17",
+     {"call", "713-853-3989", "in", "13", "-", "17"}},
+    {"units", "375mm 10th 1990s", {"375", "mm", "10th", "1990s"}},
+    {"quotes", "\"Hello,\" she said.", {"\"", "Hello", ",", "\"", "she", "said", "."}},
+    {"curly quotes", "“Yes”", {"“", "Yes", "”"}},
+    {"brackets", "[a] {b} (c)", {"[", "a", "]", "{", "b", "}", "(", "c", ")"}},
+    {"hyphenated",
+     "a well-known long-term plan",
+     {"a", "well", "-", "known", "long", "-", "term", "plan"}},
+    {"hyphen prefix kept",
+     "send an e-mail to co-workers",
+     {"send", "an", "e-mail", "to", "co-workers"}},
+    {"dashes", "yes--no — maybe", {"yes", "--", "no", "—", "maybe"}},
+    {"punctuation runs", "What?!... Wow!!!", {"What", "?!...", "Wow", "!!!"}},
+    {"ellipsis inside", "wait...what", {"wait", "...", "what"}},
+    {"emoticons", "nice :) sad :(", {"nice", ":)", "sad", ":("}},
+    {"emoji", "ok👍🏽 great😀😀", {"ok", "👍🏽", "great", "😀", "😀"}},
+    {"non-Latin scripts",
+     "Привет, мир! 東京へ行く。",
+     {"Привет", ",", "мир", "!", "東京へ行く", "。"}},
+    {"accents", "café naïve", {"café", "naïve"}},
+    {"leading blank", " a", {" ", "a"}},
+    {"trailing blank", "a ", {"a"}},
+    {"two blanks", "a  b", {"a", " ", "b"}},
+    {"tab", "a\tb", {"a", "\t", "b"}},
+    {"blank and newline", "a \nb", {"a", "\n", "b"}},
+    {"newlines", "a\n\nb\n", {"a", "\n\n", "b", "\n"}},
+    {"only white space", " \t ", {" \t "}},
+    {"no-break space", "a\u00A0b", {"a", "\u00A0", "b"}},
+    {"ideographic space", "a\u3000b", {"a", "\u3000", "b"}},
+};
+
+}  // namespace
+
+TEST(Tokenizer, SplitsAsExpectedAndLosesNothing) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Doc doc;
+    tiny_tokenizer().tokenize(c.text, doc);
+    std::vector<std::string> texts;
+    for (const auto& t : doc.tokens) texts.push_back(t.text);
+    EXPECT_EQ(texts, c.tokens);
+    EXPECT_EQ(rebuild(doc), c.text);
+    ASSERT_EQ(doc.is_space.size(), doc.tokens.size());
+    for (size_t i = 0; i < doc.tokens.size(); ++i) {
+      const bool blank =
+          doc.tokens[i].text.find_first_not_of(" \t\n\u00A0\u3000") == std::string::npos;
+      EXPECT_EQ(doc.is_space[i] != 0, blank) << doc.tokens[i].text;
+    }
+  }
+}
+
+TEST(Tokenizer, SpaceAfterMarksOnlyTheSingleBlank) {
+  Doc doc;
+  tiny_tokenizer().tokenize("a b  c\td", doc);
+  ASSERT_EQ(doc.tokens.size(), 6u);
+  EXPECT_TRUE(doc.tokens[0].space_after);  // "a" + " "
+  EXPECT_TRUE(doc.tokens[1].space_after);  // "b" + " ", then " " as a token
+  EXPECT_EQ(doc.tokens[2].text, " ");
+  EXPECT_FALSE(doc.tokens[2].space_after);
+  EXPECT_FALSE(doc.tokens[3].space_after);  // "c" then tab token
+  EXPECT_EQ(doc.tokens[4].text, "\t");
+  EXPECT_FALSE(doc.tokens[5].space_after);
+}
+
+TEST(Tokenizer, LongChunksNeitherOverflowNorLoseText) {
+  struct Long {
+    const char* name;
+    std::string unit;
+    size_t tokens_per_unit;
+  } cases[] = {
+      {"hyphens", "a-", 2},
+      {"commas", "b,", 2},
+      {"brackets", "(", 1},
+      {"slashes", "ab/", 2},
+  };
+  for (const Long& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += c.unit;
+    text += "z";
+    Doc doc;
+    tiny_tokenizer().tokenize(text, doc);
+    EXPECT_EQ(rebuild(doc), text);
+    EXPECT_EQ(doc.tokens.size(), 50000 * c.tokens_per_unit + 1);
+  }
+}
+
+TEST(Tokenizer, LearnsSpecialCasesFromTheTreebank) {
+  const auto& rules = tiny_tokenizer().rules();
+  EXPECT_EQ(rules.special_cases.count("gonna"), 1u);
+  EXPECT_EQ(rules.special_cases.at("gonna"), (std::vector<uint32_t>{3, 2}));
+  // Built-in rules alone keep "gonna" whole.
+  EXPECT_EQ(Tokenizer().split("gonna"), (std::vector<std::string>{"gonna"}));
+}
+
+TEST(Tokenizer, LearnsClitics) {
+  // Elided articles split off the front, pronouns after a hyphen off the end; "aujourd'hui"
+  // is one word.
+  const std::string conllu =
+      "1\tl'\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n2\thomme\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "3\tdit\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n4\t-il\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "5\taujourd'hui\t_\t_\t_\t_\t_\t_\t_\t_\n\n";
+  std::vector<ConlluSentence> sentences;
+  for (int copy = 0; copy < 2; ++copy) {
+    std::istringstream in(conllu);
+    ConlluReader reader(in, "fr.conllu");
+    ConlluSentence s;
+    while (reader.next(s)) sentences.push_back(s);
+  }
+  std::ostringstream log;
+  const Tokenizer t = Tokenizer::train(sentences, log);
+  EXPECT_EQ(t.split("L'amie dit-elle aujourd'hui, l'art a-t-il"),
+            (std::vector<std::string>{"L'", "amie", "dit", "-", "elle", "aujourd'hui", ",", "l'",
+                                      "art", "a", "-", "t", "-il"}));
+  EXPECT_EQ(t.split("dit-il"), (std::vector<std::string>{"dit", "-il"}));
+  // English text keeps its own: no prefix clitics are learnt from it.
+  EXPECT_TRUE(tiny_tokenizer().rules().prefix_clitics.empty());
+}
+
+TEST(Tokenizer, SavedRulesLoadBackUnchanged) {
+  parlune::test::TempDir dir;
+  const std::string path = dir / "tokenizer.bin";
+  tiny_tokenizer().save(path);
+  const Tokenizer loaded = Tokenizer::load(path);
+  for (const Case& c : kCases)
+    EXPECT_EQ(loaded.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
+}
+
+TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
+  // Version 1: the tables of version 2 without the prefix clitics.
+  const auto& r = tiny_tokenizer().rules();
+  BinaryWriter w;
+  for (const auto* table : {&r.abbreviations, &r.hyphen_prefixes, &r.unit_suffixes,
+                            &r.symbol_tokens, &r.clitics, &r.domains})
+    w.strings(*table);
+  w.u64(r.special_cases.size());
+  for (const auto& [chunk, pieces] : r.special_cases) {
+    w.str(chunk);
+    w.u32s(pieces);
+  }
+  BinaryReader in(w.image("TOKN", 1), "tokenizer.bin", "TOKN", 2);
+  const Tokenizer old = Tokenizer::read(in);
+  for (const Case& c : kCases)
+    EXPECT_EQ(old.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
+}
+
+TEST(Tokenizer, RejectsSpecialCasesThatDoNotAddUp) {
+  struct Bad {
+    const char* name;
+    std::string chunk;
+    std::vector<uint32_t> pieces;
+  } cases[] = {
+      {"too short", "abc", {1, 1}},
+      {"too long", "abc", {2, 2}},
+      {"empty piece", "abc", {0, 3}},
+      {"inside a character", "é", {1, 1}},
+  };
+  for (const Bad& b : cases) {
+    SCOPED_TRACE(b.name);
+    TokenizerRules rules;
+    rules.special_cases[b.chunk] = b.pieces;
+    BinaryWriter w;
+    Tokenizer(rules).write(w);
+    BinaryReader r(w.image("TOKN", 2), "tokenizer.bin", "TOKN", 2);
+    try {
+      Tokenizer::read(r);
+      ADD_FAILURE() << "no error";
+    } catch (const parlune::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("tokenizer.bin is damaged"), std::string::npos)
+          << e.what();
+    }
+  }
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "base/sha256.h"
+#include "parlune/nlp.h"
+#include "test_support.h"
+#include "train/package.h"
+#include "train/trainer.h"
+
+namespace fs = std::filesystem;
+using parlune::detail::TrainOptions;
+using parlune::test::read_file;
+using parlune::test::TempDir;
+
+namespace {
+
+TrainOptions tiny_options(const std::string& out) {
+  return {"en",
+          "en_core_web_sm",
+          parlune::test::fixture("tiny/train.conllu"),
+          parlune::test::fixture("tiny/dev.conllu"),
+          "",
+          out};
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> zip_members(const std::string& path) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  EXPECT_NE(z, nullptr);
+  std::vector<std::string> names;
+  if (!z) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+    names.push_back(zip_get_name(z, i, 0));
+  zip_discard(z);
+  return names;
+}
+
+std::string train_error(const TrainOptions& o) {
+  std::ostringstream log;
+  try {
+    parlune::detail::train_model(o, log);
+  } catch (const parlune::Error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+}  // namespace
+
+TEST(Training, IsDeterministic) {
+  TempDir dir;
+  std::ostringstream log;
+  parlune::detail::train_model(tiny_options(dir / "a"), log);
+  parlune::detail::train_model(tiny_options(dir / "b"), log);
+  const auto names = files_in(dir / "a");
+  EXPECT_EQ(names, (std::vector<std::string>{"attribute_ruler.bin", "lemmatizer.bin", "meta.json",
+                                             "tagger.bin", "tokenizer.bin"}));
+  EXPECT_EQ(files_in(dir / "b"), names);
+  for (const auto& name : names)
+    EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;
+  // Training again into the same folder gives the same files too, and no stale ones.
+  parlune::test::write_file(dir / "a/parser.bin", "old");
+  parlune::detail::train_model(tiny_options(dir / "a"), log);
+  EXPECT_EQ(files_in(dir / "a"), names);
+  for (const auto& name : names)
+    EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;
+}
+
+TEST(Training, MetaDescribesTheModel) {
+  const std::string meta = read_file(std::string(PARLUNE_TINY_MODEL) + "/meta.json");
+  for (const char* part : {"\"name\": \"en_core_web_sm\"", "\"lang\": \"en\"",
+                           "\"version\": \"1.0.0\"", "\"license\": \"unknown\"", "\"dev\": {",
+                           "\"upos\":", "\"token_f1\":", "\"sentences\": 52", "\"_SP\""})
+    EXPECT_NE(meta.find(part), std::string::npos) << part;
+}
+
+TEST(Training, BadOptionsAndDataAreRefused) {
+  TempDir dir;
+  fs::create_directories(dir / "busy");
+  parlune::test::write_file(dir / "busy/notes.txt", "mine");
+  parlune::test::write_file(dir / "bad.conllu", "# text = a\n1\ta\n\n");
+  struct Case {
+    const char* name;
+    std::function<void(TrainOptions&)> change;
+    std::string message;
+  } cases[] = {
+      {"language", [](TrainOptions& o) { o.lang = "english"; },
+       "The language must be a two-letter"},
+      {"name with dash", [](TrainOptions& o) { o.name = "en_core-web"; }, "The model name must"},
+      {"name of another language", [](TrainOptions& o) { o.name = "de_core"; },
+       "The model name must"},
+      {"busy folder", [&](TrainOptions& o) { o.out_dir = dir / "busy"; },
+       "is not empty and holds no model"},
+      {"missing data", [&](TrainOptions& o) { o.train_path = dir / "none.conllu"; },
+       "Cannot open " + (dir / "none.conllu")},
+      {"malformed data", [&](TrainOptions& o) { o.dev_path = dir / "bad.conllu"; },
+       dir / "bad.conllu" + ":2: a word line must have 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrainOptions o = tiny_options(dir / "out");
+    c.change(o);
+    EXPECT_NE(train_error(o).find(c.message), std::string::npos) << train_error(o);
+  }
+  EXPECT_EQ(read_file(dir / "busy/notes.txt"), "mine");
+}
+
+TEST(Package, HoldsMetadataAndModelAndLoadsAfterUnpacking) {
+  TempDir dir;
+  const std::string path = parlune::detail::write_package(PARLUNE_TINY_MODEL, dir / "out");
+  EXPECT_EQ(path, dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl");
+  const auto members = zip_members(path);
+  EXPECT_TRUE(std::is_sorted(members.begin(), members.end()));
+  for (const char* m :
+       {"en_core_web_sm-1.0.0.dist-info/METADATA", "en_core_web_sm-1.0.0.dist-info/RECORD",
+        "en_core_web_sm-1.0.0.dist-info/WHEEL", "en_core_web_sm/en_core_web_sm-1.0.0/meta.json",
+        "en_core_web_sm/en_core_web_sm-1.0.0/tokenizer.bin",
+        "en_core_web_sm/en_core_web_sm-1.0.0/tagger.bin"})
+    EXPECT_NE(std::find(members.begin(), members.end(), m), members.end()) << m;
+
+  parlune::detail::extract_package(path, dir / "unpacked");
+  const std::string model = dir / "unpacked/en_core_web_sm/en_core_web_sm-1.0.0";
+  for (const auto& name : files_in(PARLUNE_TINY_MODEL))
+    EXPECT_TRUE(read_file(model + "/" + name) ==
+                read_file(std::string(PARLUNE_TINY_MODEL) + "/" + name))
+        << name;
+  const std::string record = read_file(dir / "unpacked/en_core_web_sm-1.0.0.dist-info/RECORD");
+  EXPECT_NE(record.find("en_core_web_sm/en_core_web_sm-1.0.0/meta.json,sha256="),
+            std::string::npos);
+  EXPECT_NE(record.find("en_core_web_sm-1.0.0.dist-info/RECORD,,\n"), std::string::npos);
+
+  const auto nlp = parlune::Pipeline::load(model);
+  const auto tokens = (*nlp)("The cat sat on the mat.");
+  ASSERT_EQ(tokens.size(), 7u);
+  EXPECT_EQ(tokens[1].tag, "NN");
+  EXPECT_EQ(tokens[2].lemma, "sit");
+}
+
+TEST(Package, IsDeterministic) {
+  TempDir dir;
+  const std::string a = parlune::detail::write_package(PARLUNE_TINY_MODEL, dir / "a");
+  const std::string b = parlune::detail::write_package(PARLUNE_TINY_MODEL, dir / "b");
+  EXPECT_TRUE(read_file(a) == read_file(b));
+  EXPECT_TRUE(read_file(a) == read_file(PARLUNE_TINY_PACKAGE));
+}
+
+TEST(Package, RefusesADamagedModel) {
+  TempDir dir;
+  const std::string model = parlune::test::copy_tiny_model(dir);
+  fs::remove(model + "/lemmatizer.bin");
+  EXPECT_THROW(parlune::detail::write_package(model, dir / "out"), parlune::Error);
+  EXPECT_FALSE(fs::exists(dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl"));
+}
+
+TEST(Package, ExtractingKeepsMembersInsideTheFolder) {
+  TempDir dir;
+  const std::string path = dir / "evil.whl";
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  static const char kData[] = "x";
+  zip_file_add(z, "../escaped.txt", zip_source_buffer(z, kData, 1, 0), 0);
+  ASSERT_EQ(zip_close(z), 0);
+  try {
+    parlune::detail::extract_package(path, dir / "inside");
+    ADD_FAILURE() << "no error";
+  } catch (const parlune::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("outside its folder: ../escaped.txt"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
+
+  parlune::test::write_file(dir / "not.whl", "not a zip");
+  EXPECT_THROW(parlune::detail::extract_package(dir / "not.whl", dir / "x"), parlune::Error);
+}
+
+TEST(Sha256, MatchesKnownDigests) {
+  struct Case {
+    std::string data;
+    const char* base64;
+  } cases[] = {
+      {"", "47DEQpj8HBSa-_TImW-5JCeuQeRkm5NMpJWZG3hSuFU"},
+      {"abc", "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0"},
+      {std::string(1000, 'a'), "Qe3s5C1j6Nm_UVqbppMuHCDLyfWl0TRkWttdsblzfqM"},
+  };
+  for (const Case& c : cases) {
+    const auto d = parlune::detail::sha256(c.data);
+    EXPECT_EQ(parlune::detail::base64_urlsafe_nopad(d.data(), d.size()), c.base64) << c.data.size();
+  }
+}
