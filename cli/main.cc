@@ -6,11 +6,11 @@
 #include <iostream>
 
 #include "options.h"
+#include "parlune/evaluate.h"
 #include "parlune/nlp.h"
-#include "train/evaluation.h"
-#include "train/package.h"
-#include "train/tag_io.h"
-#include "train/trainer.h"
+#include "parlune/package.h"
+#include "parlune/tag_files.h"
+#include "parlune/train.h"
 
 namespace {
 
@@ -30,15 +30,15 @@ constexpr const char* kUsage =
 
 int train(const std::vector<std::string>& args) {
   Options o(args, {"lang", "name", "train", "dev", "out"}, {"test"});
-  parlune::detail::TrainOptions t{o.get("lang"), o.get("name"),        o.get("train"),
-                                  o.get("dev"),  o.get_or("test", ""), o.get("out")};
-  parlune::detail::train_model(t, std::cerr);
+  parlune::TrainOptions t{o.get("lang"), o.get("name"),        o.get("train"),
+                          o.get("dev"),  o.get_or("test", ""), o.get("out")};
+  parlune::train_model(t, std::cerr);
   return 0;
 }
 
 int package(const std::vector<std::string>& args) {
   Options o(args, {"model", "out-dir"});
-  std::cout << parlune::detail::write_package(o.get("model"), o.get("out-dir")) << '\n';
+  std::cout << parlune::write_package(o.get("model"), o.get("out-dir")) << '\n';
   return 0;
 }
 
@@ -88,9 +88,9 @@ int tag(const std::vector<std::string>& args) {
 
   auto run = [&](std::ostream& out) {
     if (format == "conllu")
-      parlune::detail::tag_conllu(*nlp, in, input_name, out);
+      parlune::tag_conllu(*nlp, in, input_name, out);
     else
-      parlune::detail::tag_text(*nlp, in, input_name, out);
+      parlune::tag_text(*nlp, in, input_name, out);
   };
   if (o.has("output")) {
     OutputFile out(o.get("output"));
@@ -107,9 +107,8 @@ int tag(const std::vector<std::string>& args) {
 int evaluate(const std::vector<std::string>& args) {
   Options o(args, {"model", "gold"});
   const auto nlp = parlune::Pipeline::load(o.get("model"));
-  const auto gold = parlune::detail::read_conllu_file(o.get("gold"));
-  const auto a = parlune::detail::evaluate_tagging(*nlp, gold);
-  using parlune::detail::Accuracy;
+  const auto a = parlune::evaluate_file(*nlp, o.get("gold"));
+  using parlune::Accuracy;
   std::cout << std::fixed << std::setprecision(2)
             << "UPOS accuracy: " << Accuracy::percent(a.upos, a.words) << "%\n"
             << "XPOS accuracy: " << Accuracy::percent(a.xpos, a.words) << "%\n"

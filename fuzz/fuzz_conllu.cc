@@ -7,8 +7,8 @@
 #include "base/conllu.h"
 #include "fuzz_support.h"
 #include "parlune/nlp.h"
+#include "parlune/tag_files.h"
 #include "train/evaluation.h"
-#include "train/tag_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const auto nlp = parlune::Pipeline::load(parlune::fuzz::tiny_model());
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parlune::detail::gold_tokens(all);
     std::istringstream again(text);
     std::ostringstream tagged;
-    parlune::detail::tag_conllu(*nlp, again, "fuzz.conllu", tagged);
+    parlune::tag_conllu(*nlp, again, "fuzz.conllu", tagged);
   } catch (const parlune::Error&) {
   }
   return 0;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "train/trainer.h"
+#include "parlune/train.h"
 
 namespace parlune::fuzz {
 
@@ -17,9 +17,9 @@ inline const std::string& tiny_model() {
                       ("parlune_fuzz_model_" + std::to_string(::getpid()));
     std::filesystem::remove_all(path);
     std::ostringstream log;
-    detail::train_model({"en", "en_core_web_sm", PARLUNE_FIXTURES_DIR "/tiny/train.conllu",
-                         PARLUNE_FIXTURES_DIR "/tiny/dev.conllu", "", path.string()},
-                        log);
+    train_model({"en", "en_core_web_sm", PARLUNE_FIXTURES_DIR "/tiny/train.conllu",
+                 PARLUNE_FIXTURES_DIR "/tiny/dev.conllu", "", path.string()},
+                log);
     return path.string();
   }();
   return dir;

@@ -147,3 +147,11 @@ RawScore evaluate_raw_text(const Pipeline& nlp, const std::vector<ConlluSentence
 }
 
 }  // namespace parlune::detail
+
+namespace parlune {
+
+Accuracy evaluate_file(const Pipeline& nlp, const std::string& gold_path) {
+  return detail::evaluate_tagging(nlp, detail::read_conllu_file(gold_path));
+}
+
+}  // namespace parlune

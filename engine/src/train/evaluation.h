@@ -5,19 +5,10 @@
 #include <vector>
 
 #include "base/conllu.h"
+#include "parlune/evaluate.h"
 #include "parlune/nlp.h"
 
 namespace parlune::detail {
-
-// Tagging accuracy on gold tokens (every word counts).
-struct Accuracy {
-  size_t words = 0;
-  size_t upos = 0, xpos = 0, lemma = 0, feats = 0;  // correct words
-  double seconds = 0;                               // time spent tagging
-
-  static double percent(size_t part, size_t whole) { return whole ? 100.0 * part / whole : 0; }
-  double tokens_per_second() const { return seconds > 0 ? words / seconds : 0; }
-};
 
 // Tags the words of every sentence (gold tokenization) and compares UPOS, XPOS, LEMMA and
 // FEATS with the gold columns.

@@ -1,4 +1,4 @@
-#include "train/package.h"
+#include "parlune/package.h"
 
 #include <zip.h>
 
@@ -65,8 +65,12 @@ void fail_zip(zip_t* z, const std::string& path) {
 }
 
 }  // namespace
+}  // namespace parlune::detail
+
+namespace parlune {
 
 std::string write_package(const std::string& model_dir, const std::string& out_dir) {
+  using namespace detail;
   const ModelMeta meta = read_meta(model_dir);
   Pipeline::load(model_dir, meta.pipeline);  // every file present and sound
   const auto files = package_members(model_dir, meta);
@@ -127,6 +131,7 @@ std::string write_package(const std::string& model_dir, const std::string& out_d
 }
 
 void extract_package(const std::string& package, const std::string& dest_dir) {
+  using namespace detail;
   int error = 0;
   zip_t* raw = zip_open(package.c_str(), ZIP_RDONLY, &error);
   if (!raw) throw Error("The package " + package + " is not a readable ZIP archive.");
@@ -165,4 +170,4 @@ void extract_package(const std::string& package, const std::string& dest_dir) {
   }
 }
 
-}  // namespace parlune::detail
+}  // namespace parlune

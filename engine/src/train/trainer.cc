@@ -107,7 +107,12 @@ std::vector<std::string> default_pipeline(const std::string& lang) {
   return {"tagger", "morphologizer", "lemmatizer"};
 }
 
+}  // namespace parlune::detail
+
+namespace parlune {
+
 void train_model(const TrainOptions& o, std::ostream& log) {
+  using namespace detail;
   check_options(o);
   const auto train = read_conllu_file(o.train_path);
   const auto dev = read_conllu_file(o.dev_path);
@@ -161,4 +166,4 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   log << "accuracy: " << accuracy.dump() << '\n' << "model written to " << o.out_dir << '\n';
 }
 
-}  // namespace parlune::detail
+}  // namespace parlune

@@ -1,25 +1,12 @@
-// Training a model folder from a treebank.
+// Training a model folder from a treebank (train_model in parlune/train.h).
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "parlune/train.h"
+
 namespace parlune::detail {
-
-struct TrainOptions {
-  std::string lang;        // ISO 639-1 code, e.g. "en"
-  std::string name;        // model name, e.g. "en_core_web_sm"; starts with the code
-  std::string train_path;  // CoNLL-U training data
-  std::string dev_path;    // CoNLL-U development data (model selection, reported accuracy)
-  std::string test_path;   // optional CoNLL-U test data (reported accuracy only)
-  std::string out_dir;     // the model folder to write
-};
-
-// Trains the tokenizer and every component, writes the model folder (meta.json and the
-// component files) and reports accuracy on dev (and test). Deterministic: the same data give
-// byte-identical files. Progress lines go to `log`; throws Error on bad options or data.
-void train_model(const TrainOptions& options, std::ostream& log);
 
 // The components a new model of `lang` gets, in pipeline order.
 std::vector<std::string> default_pipeline(const std::string& lang);

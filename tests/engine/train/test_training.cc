@@ -8,12 +8,12 @@
 
 #include "base/sha256.h"
 #include "parlune/nlp.h"
+#include "parlune/package.h"
+#include "parlune/train.h"
 #include "test_support.h"
-#include "train/package.h"
-#include "train/trainer.h"
 
 namespace fs = std::filesystem;
-using parlune::detail::TrainOptions;
+using parlune::TrainOptions;
 using parlune::test::read_file;
 using parlune::test::TempDir;
 
@@ -50,7 +50,7 @@ std::vector<std::string> zip_members(const std::string& path) {
 std::string train_error(const TrainOptions& o) {
   std::ostringstream log;
   try {
-    parlune::detail::train_model(o, log);
+    parlune::train_model(o, log);
   } catch (const parlune::Error& e) {
     return e.what();
   }
@@ -62,8 +62,8 @@ std::string train_error(const TrainOptions& o) {
 TEST(Training, IsDeterministic) {
   TempDir dir;
   std::ostringstream log;
-  parlune::detail::train_model(tiny_options(dir / "a"), log);
-  parlune::detail::train_model(tiny_options(dir / "b"), log);
+  parlune::train_model(tiny_options(dir / "a"), log);
+  parlune::train_model(tiny_options(dir / "b"), log);
   const auto names = files_in(dir / "a");
   EXPECT_EQ(names, (std::vector<std::string>{"attribute_ruler.bin", "lemmatizer.bin", "meta.json",
                                              "tagger.bin", "tokenizer.bin"}));
@@ -72,7 +72,7 @@ TEST(Training, IsDeterministic) {
     EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;
   // Training again into the same folder gives the same files too, and no stale ones.
   parlune::test::write_file(dir / "a/parser.bin", "old");
-  parlune::detail::train_model(tiny_options(dir / "a"), log);
+  parlune::train_model(tiny_options(dir / "a"), log);
   EXPECT_EQ(files_in(dir / "a"), names);
   for (const auto& name : names)
     EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;
@@ -119,7 +119,7 @@ TEST(Training, BadOptionsAndDataAreRefused) {
 
 TEST(Package, HoldsMetadataAndModelAndLoadsAfterUnpacking) {
   TempDir dir;
-  const std::string path = parlune::detail::write_package(PARLUNE_TINY_MODEL, dir / "out");
+  const std::string path = parlune::write_package(PARLUNE_TINY_MODEL, dir / "out");
   EXPECT_EQ(path, dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl");
   const auto members = zip_members(path);
   EXPECT_TRUE(std::is_sorted(members.begin(), members.end()));
@@ -130,7 +130,7 @@ TEST(Package, HoldsMetadataAndModelAndLoadsAfterUnpacking) {
         "en_core_web_sm/en_core_web_sm-1.0.0/tagger.bin"})
     EXPECT_NE(std::find(members.begin(), members.end(), m), members.end()) << m;
 
-  parlune::detail::extract_package(path, dir / "unpacked");
+  parlune::extract_package(path, dir / "unpacked");
   const std::string model = dir / "unpacked/en_core_web_sm/en_core_web_sm-1.0.0";
   for (const auto& name : files_in(PARLUNE_TINY_MODEL))
     EXPECT_TRUE(read_file(model + "/" + name) ==
@@ -150,8 +150,8 @@ TEST(Package, HoldsMetadataAndModelAndLoadsAfterUnpacking) {
 
 TEST(Package, IsDeterministic) {
   TempDir dir;
-  const std::string a = parlune::detail::write_package(PARLUNE_TINY_MODEL, dir / "a");
-  const std::string b = parlune::detail::write_package(PARLUNE_TINY_MODEL, dir / "b");
+  const std::string a = parlune::write_package(PARLUNE_TINY_MODEL, dir / "a");
+  const std::string b = parlune::write_package(PARLUNE_TINY_MODEL, dir / "b");
   EXPECT_TRUE(read_file(a) == read_file(b));
   EXPECT_TRUE(read_file(a) == read_file(PARLUNE_TINY_PACKAGE));
 }
@@ -160,7 +160,7 @@ TEST(Package, RefusesADamagedModel) {
   TempDir dir;
   const std::string model = parlune::test::copy_tiny_model(dir);
   fs::remove(model + "/lemmatizer.bin");
-  EXPECT_THROW(parlune::detail::write_package(model, dir / "out"), parlune::Error);
+  EXPECT_THROW(parlune::write_package(model, dir / "out"), parlune::Error);
   EXPECT_FALSE(fs::exists(dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl"));
 }
 
@@ -174,7 +174,7 @@ TEST(Package, ExtractingKeepsMembersInsideTheFolder) {
   zip_file_add(z, "../escaped.txt", zip_source_buffer(z, kData, 1, 0), 0);
   ASSERT_EQ(zip_close(z), 0);
   try {
-    parlune::detail::extract_package(path, dir / "inside");
+    parlune::extract_package(path, dir / "inside");
     ADD_FAILURE() << "no error";
   } catch (const parlune::Error& e) {
     EXPECT_NE(std::string(e.what()).find("outside its folder: ../escaped.txt"), std::string::npos);
@@ -182,7 +182,7 @@ TEST(Package, ExtractingKeepsMembersInsideTheFolder) {
   EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
 
   parlune::test::write_file(dir / "not.whl", "not a zip");
-  EXPECT_THROW(parlune::detail::extract_package(dir / "not.whl", dir / "x"), parlune::Error);
+  EXPECT_THROW(parlune::extract_package(dir / "not.whl", dir / "x"), parlune::Error);
 }
 
 TEST(Sha256, MatchesKnownDigests) {

@@ -1,4 +1,4 @@
-#include "train/tag_io.h"
+#include "parlune/tag_files.h"
 
 #include <istream>
 #include <ostream>
@@ -7,8 +7,10 @@
 #include "base/conllu.h"
 #include "base/utf8.h"
 
-namespace parlune::detail {
+namespace parlune {
 namespace {
+
+using namespace detail;
 
 const std::string& or_blank(const std::string& s) {
   static const std::string kBlank = "_";
@@ -80,4 +82,4 @@ void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, st
   if (in.bad()) throw Error(name + ": read error");
 }
 
-}  // namespace parlune::detail
+}  // namespace parlune

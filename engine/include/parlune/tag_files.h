@@ -6,7 +6,7 @@
 
 #include "parlune/nlp.h"
 
-namespace parlune::detail {
+namespace parlune {
 
 // Reads CoNLL-U from `in` (named `name` in messages), keeps its tokens, and writes it to
 // `out` with LEMMA, UPOS and XPOS (and FEATS when the model predicts them) filled in.
@@ -19,4 +19,4 @@ void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, 
 // Throws Error "<name>:<line>: ..." on invalid UTF-8.
 void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out);
 
-}  // namespace parlune::detail
+}  // namespace parlune

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace parlune::detail {
+namespace parlune {
 
 // Checks the model folder (it must load) and writes `<out_dir>/<key>-py3-none-any.whl`,
 // creating `out_dir` when needed. Deterministic: members sorted, fixed time stamps. Returns
@@ -15,4 +15,4 @@ std::string write_package(const std::string& model_dir, const std::string& out_d
 // readable ZIP archive or a member's path would lead outside `dest_dir`.
 void extract_package(const std::string& package, const std::string& dest_dir);
 
-}  // namespace parlune::detail
+}  // namespace parlune
