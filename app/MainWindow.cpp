@@ -11,6 +11,7 @@
 
 #include "documents/get_content.h"
 #include "jobs/JobWorker.h"
+#include "models/TagSetViewer.h"
 #include "widgets/Dialogs.h"
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), fileIOGUI(documentExtensions()) {
@@ -71,6 +72,12 @@ void MainWindow::connectActions() {
   connect(actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
   connect(actionSelect_All, &QAction::triggered, this, &MainWindow::editSelectAll);
   connect(actionCopy, &QAction::triggered, this, &MainWindow::editCopy);
+  connect(actionSaveOutput, &QAction::triggered, this, &MainWindow::saveFile);
+  connect(actionHelp, &QAction::triggered, this, &MainWindow::helpHelp);
+  connect(actionTagSet, &QAction::triggered, this, &MainWindow::helpTagSet);
+  connect(actionHelpLicense, &QAction::triggered, this, &MainWindow::helpLicense);
+  connect(actionHelpVersionHistory, &QAction::triggered, this, &MainWindow::helpVersionHistory);
+  connect(actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
 
   connect(radioButtonUserText, &QRadioButton::clicked, this, &MainWindow::toggleUserData);
   connect(radioButtonUserFiles, &QRadioButton::clicked, this, &MainWindow::toggleUserData);

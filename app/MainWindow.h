@@ -16,6 +16,7 @@
 
 class JobWorker;
 class QThread;
+class TagSetViewer;
 
 class MainWindow : public QMainWindow, public Ui_MainWindow {
   Q_OBJECT
@@ -61,6 +62,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   QString icon_file, help_file, license_file, version_history_file;
   QString language_models_whl_path, language_models_build_path;
   QString copyrightYear, releaseDate, description;
+  // The tag set viewer last opened; the next request replaces it.
+  std::unique_ptr<TagSetViewer> tagSetViewer;
 
  public slots:
   void toggleUserData();
@@ -86,6 +89,15 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void openDir();
   void show_processed_user_file(const QString& name);
   void show_scrolled_warning(const QString& message, const QString& scrollmessage);
+
+  // Save Output Display (MainWindow_output.cpp).
+  void saveFile();
+  // The Help menu (MainWindow_help.cpp).
+  void helpHelp();
+  void helpTagSet();
+  void helpLicense();
+  void helpVersionHistory();
+  void helpAbout();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
-// The display options and what the workers report to the window.
+// The display options, what the workers report to the window, and saving the output.
 #include "MainWindow.h"
+#include "helpers/OutputSaver.h"
 #include "helpers/TimeText.h"
 #include "jobs/DisplayOptions.h"
 #include "widgets/Dialogs.h"
@@ -24,4 +25,17 @@ void MainWindow::show_warning(const QString& message) {
 void MainWindow::show_processed_user_text(const QString& processed_text) {
   plainTextEditOutput->clear();
   plainTextEditOutput->setPlainText(processed_text);
+}
+
+void MainWindow::saveFile() {
+  const QString path = fileIOGUI.saveFile(this, QStringLiteral("Save Display Output"),
+                                          QStringLiteral("parlune_display_output"));
+  if (path.isEmpty()) return;
+  const QString error =
+      output_saver::save(path, output_saver::plainText(*plainTextEditOutput->document()));
+  if (error.isEmpty()) return;
+  dialogs::warning(this, QStringLiteral("Warning"),
+                   QStringLiteral("A problem was encountered trying to save the results to the "
+                                  "following file:\n%1\n\nError: %2")
+                       .arg(path, error));
 }

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5
+  fonts-dejavu-core
   libzip-dev zlib1g-dev
   libpoppler-cpp-dev
   nlohmann-json3-dev

@@ -33,6 +33,10 @@ void information(QWidget* parent, const QString& title, const QString& text) {
   if (!divert(Kind::Information, title, text)) QMessageBox::information(parent, title, text);
 }
 
+void about(QWidget* parent, const QString& title, const QString& text) {
+  if (!divert(Kind::About, title, text)) QMessageBox::about(parent, title, text);
+}
+
 bool divertScrollingWarning(const QString& title, const QString& text) {
   return divert(Kind::ScrollingWarning, title, text);
 }

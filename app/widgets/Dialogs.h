@@ -9,7 +9,7 @@ class QWidget;
 
 namespace dialogs {
 
-enum class Kind { Warning, Information, ScrollingWarning };
+enum class Kind { Warning, Information, ScrollingWarning, About };
 
 struct Request {
   Kind kind;
@@ -27,6 +27,8 @@ Handler setHandler(Handler handler);
 void warning(QWidget* parent, const QString& title, const QString& text);
 // A modal QMessageBox::information over `parent`.
 void information(QWidget* parent, const QString& title, const QString& text);
+// A modal QMessageBox::about over `parent`; `text` is rich text.
+void about(QWidget* parent, const QString& title, const QString& text);
 // Hands a scrolling-warning request to the handler when one is installed; returns true
 // when it did, so that the caller shows its own dialog only otherwise.
 bool divertScrollingWarning(const QString& title, const QString& text);

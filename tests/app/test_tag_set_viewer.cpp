@@ -1,0 +1,178 @@
+// The tag set viewer: which labels it lists, their explanations, and the dialog itself.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QTextEdit>
+#include <QtTest>
+#include <stdexcept>
+
+#include "DialogRecorder.h"
+#include "MainWindow.h"
+#include "TestResources.h"
+#include "models/TagSetLabels.h"
+#include "models/TagSetViewer.h"
+#include "parlune/nlp.h"
+
+namespace {
+
+// A model described only by its components' label lists.
+class FakeModel : public ComponentLabels {
+ public:
+  explicit FakeModel(QMap<QString, QStringList> components) : components_(std::move(components)) {}
+  bool hasComponent(const QString& name) const override { return components_.contains(name); }
+  QStringList labels(const QString& name) const override { return components_.value(name); }
+
+ private:
+  QMap<QString, QStringList> components_;
+};
+
+QStringList taggerLabelsOf(const QString& modelFolder) {
+  QFile meta(modelFolder + "/meta.json");
+  if (!meta.open(QIODevice::ReadOnly)) return {};
+  QStringList labels;
+  for (const QJsonValue& v :
+       QJsonDocument::fromJson(meta.readAll()).object()["labels"].toObject()["tagger"].toArray())
+    labels << v.toString();
+  return labels;
+}
+
+QString explanation(const QString& label) {
+  return QString::fromStdString(parlune::explain(label.toStdString()).value_or(""));
+}
+
+}  // namespace
+
+class TestTagSetViewer : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void labelsByComponent_data() {
+    QTest::addColumn<QStringList>("tagger");
+    QTest::addColumn<QStringList>("morphologizer");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList none = {"<none>"};
+    QTest::newRow("tagger: its order, unsorted")
+        << QStringList{"VBZ", "NN", "_SP", "$"} << none << QStringList{"VBZ", "NN", "_SP", "$"};
+    QTest::newRow("morphologizer: coarse tags, unique, sorted")
+        << none << QStringList{"POS=NOUN|Number=Sing", "Number=Plur|POS=NOUN", "POS=ADJ"}
+        << QStringList{"ADJ", "NOUN"};
+    QTest::newRow("morphologizer label without POS=")
+        << none << QStringList{"Number=Sing", "POS=PROPN|Number=Sing"} << QStringList{"PROPN"};
+    QTest::newRow("morphologizer: sorted by character code")
+        << none << QStringList{"POS=b", "POS=B", "POS=_SP", "POS=ADJ"}
+        << QStringList{"ADJ", "B", "_SP", "b"};
+    QTest::newRow("both: the tagger wins")
+        << QStringList{"NN"} << QStringList{"POS=NOUN"} << QStringList{"NN"};
+    QTest::newRow("neither") << none << none << QStringList();
+  }
+  void labelsByComponent() {
+    QFETCH(QStringList, tagger);
+    QFETCH(QStringList, morphologizer);
+    QFETCH(QStringList, expected);
+    QMap<QString, QStringList> components{{"attribute_ruler", {"x"}}};
+    if (tagger != QStringList{"<none>"}) components["tagger"] = tagger;
+    if (morphologizer != QStringList{"<none>"}) components["morphologizer"] = morphologizer;
+    QCOMPARE(tagSetLabels(FakeModel(components)), expected);
+  }
+
+  void labelLines() {
+    QCOMPARE(tagSetText({}), QString());
+    QCOMPARE(tagSetText({"NOUN", "ADJ"}), QString("NOUN\tnoun\nADJ\tadjective"));
+    QCOMPARE(tagSetText({"NN", "no-such-label"}),
+             QString("NN\tnoun, singular or mass\nno-such-label\t"));
+    const Explainer failsOnB = [](const QString& label) -> std::optional<QString> {
+      if (label == "B") throw std::runtime_error("broken");
+      return "about " + label;
+    };
+    QCOMPARE(tagSetText({"A", "B", "C"}, failsOnB), QString("A\tabout A\nB\t\nC\tabout C"));
+  }
+
+  // The tiny model through the Help menu: the tagger's fine-grained tags in the model's order.
+  void taggerModelInViewer() {
+    TestResources resources;
+    const QString folder = resources.addTinyModelFolder();
+    DialogRecorder dialogs;
+    MainWindow w;
+    QVERIFY(!w.tagSetViewer);
+    w.actionTagSet->trigger();
+    QVERIFY2(w.tagSetViewer, qPrintable(dialogs.summary()));
+    TagSetViewer& viewer = *w.tagSetViewer;
+    QVERIFY(viewer.isVisible());
+    QVERIFY(viewer.isModal());
+    QVERIFY(!viewer.parent());
+    QCOMPARE(viewer.size(), QSize(800, 600));
+    QVERIFY(viewer.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(viewer.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                      Qt::WindowContextHelpButtonHint)));
+    QVERIFY(viewer.textEditTagset->isReadOnly());
+    QCOMPARE(viewer.labelHeader->text(), QString("English (en_core_web_sm-1.0.0)"));
+
+    const QStringList labels = taggerLabelsOf(folder);
+    QVERIFY(labels.contains("NN") && labels.contains("VBZ") && labels.contains("_SP"));
+    QStringList expected;
+    for (const QString& label : labels) expected << label + "\t" + explanation(label);
+    QCOMPARE(viewer.textEditTagset->toPlainText().split('\n'), expected);
+  }
+
+  // A new dialog per request, its header the entry current at the time.
+  void twiceInARow() {
+    TestResources resources;
+    resources.addTinyModelFolder();
+    resources.addTinyModelFolder("en_core_web_md-1.0.0");
+    DialogRecorder dialogs;
+    MainWindow w;
+    QCOMPARE(w.comboBoxLanguage->count(), 2);
+    w.comboBoxLanguage->setCurrentIndex(0);
+    w.helpTagSet();
+    QPointer<TagSetViewer> first = w.tagSetViewer.get();
+    QVERIFY(first);
+    QCOMPARE(first->labelHeader->text(), w.comboBoxLanguage->itemText(0));
+    w.comboBoxLanguage->setCurrentIndex(1);
+    w.helpTagSet();
+    QVERIFY(!first);
+    QVERIFY(w.tagSetViewer);
+    QCOMPARE(w.tagSetViewer->labelHeader->text(), w.comboBoxLanguage->itemText(1));
+    QVERIFY(!w.tagSetViewer->textEditTagset->toPlainText().isEmpty());
+    QVERIFY2(dialogs.requests().isEmpty(), qPrintable(dialogs.summary()));
+  }
+
+  void noModelNoViewer() {
+    TestResources resources;
+    DialogRecorder dialogs;
+    MainWindow w;
+    w.actionTagSet->trigger();
+    QVERIFY(!w.tagSetViewer);
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests()[0].text, QString("The model could not be loaded."));
+  }
+
+  // Every label of the shipped English model is a fine-grained tag with an explanation.
+  void shippedEnglishModelExplained() {
+    const QString package = "en_core_web_sm-1.0.0-py3-none-any.whl";
+    const QString shipped =
+        QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_models/") + package;
+    if (!QFileInfo::exists(shipped)) QSKIP("the shipped English model has not been built yet");
+    TestResources resources;
+    QVERIFY(QFile::copy(shipped, resources.packages() + "/" + package));
+    DialogRecorder dialogs;
+    MainWindow w;
+    w.helpTagSet();
+    QVERIFY2(w.tagSetViewer, qPrintable(dialogs.summary()));
+    const QStringList lines = w.tagSetViewer->textEditTagset->toPlainText().split('\n');
+    QStringList labels;
+    for (const QString& line : lines) {
+      const QStringList fields = line.split('\t');
+      QCOMPARE(fields.size(), 2);
+      QVERIFY2(!fields[1].isEmpty(), qPrintable("no explanation for " + line));
+      labels << fields[0];
+    }
+    QCOMPARE(labels, taggerLabelsOf(resources.builds() + "/en_core_web_sm-1.0.0"));
+    for (const char* tag : {"NN", "VBZ", "_SP", "-LRB-", "``", "PRP$", "HYPH", "ADD"})
+      QVERIFY2(labels.contains(tag), tag);
+  }
+};
+
+QTEST_MAIN(TestTagSetViewer)
+#include "test_tag_set_viewer.moc"
