@@ -48,6 +48,23 @@ TEST(Tagger, LearnsTinyTreebankAndSkipsWhiteSpace) {
   EXPECT_EQ(std::find(labels.begin(), labels.end(), "DET"), labels.end());
 }
 
+// A treebank without fine-grained tags: the coarse tags take their place, so the label list
+// (what the tag set viewer shows) holds the Universal POS tags, each with an explanation.
+TEST(Tagger, WithoutFineTagsTheLabelsAreTheCoarseTags) {
+  auto treebank = tiny_treebank();
+  for (auto& sentence : treebank)
+    for (auto& line : sentence.lines)
+      if (line.kind == ConlluLine::Kind::Word) line.cols[XPOS] = "_";
+  std::ostringstream log;
+  auto tagger = Tagger::train(treebank, treebank, log);
+  EXPECT_EQ(tagger->labels(), (std::vector<std::string>{"ADP", "ADV", "DET", "NOUN", "PROPN",
+                                                        "PUNCT", "VERB", "_SP"}));
+  for (const auto& label : tagger->labels()) EXPECT_TRUE(parlune::explain(label)) << label;
+  Doc doc = make_doc({"The", "dog", "runs", "."});
+  tagger->process(doc);
+  EXPECT_EQ(tags_of(doc), (std::vector<std::string>{"DET", "NOUN", "VERB", "PUNCT"}));
+}
+
 TEST(Tagger, SaveLoadKeepsPredictionsAndTrainingIsDeterministic) {
   TempDir dir;
   auto tagger = train_tiny();
