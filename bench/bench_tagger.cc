@@ -14,6 +14,7 @@
 #include "base/conllu.h"
 #include "lemmatizer/attribute_ruler.h"
 #include "lemmatizer/lemmatizer.h"
+#include "model/components.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
 
@@ -65,20 +66,20 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(out_dir);
       auto train = read_conllu_file(argv[1]);
       start = std::chrono::steady_clock::now();
-      Tagger::train(train, dev, std::cout)->save(out_dir + "/" + Tagger::kFile);
+      save_component(*Tagger::train(train, dev, std::cout), out_dir);
       std::cout << "tagger trained in " << seconds_since(start) << " s\n";
       start = std::chrono::steady_clock::now();
-      AttributeRuler::train(train, dev, std::cout)->save(out_dir + "/" + AttributeRuler::kFile);
-      Lemmatizer::train(train, dev, std::cout)->save(out_dir + "/" + Lemmatizer::kFile);
+      save_component(*AttributeRuler::train(train, dev, std::cout), out_dir);
+      save_component(*Lemmatizer::train(train, dev, std::cout), out_dir);
       std::cout << "ruler and lemmatizer trained in " << seconds_since(start) << " s\n";
     }
 
     start = std::chrono::steady_clock::now();
     double cpu = cpu_seconds();
-    auto tagger = Tagger::load(out_dir + "/" + Tagger::kFile);
+    auto tagger = load_component(Tagger::kName, out_dir);
     double tagger_cpu = cpu_seconds() - cpu;
-    auto ruler = AttributeRuler::load(out_dir + "/" + AttributeRuler::kFile);
-    auto lemmatizer = Lemmatizer::load(out_dir + "/" + Lemmatizer::kFile);
+    auto ruler = load_component(AttributeRuler::kName, out_dir);
+    auto lemmatizer = load_component(Lemmatizer::kName, out_dir);
     std::cout << "load time " << seconds_since(start) << " s wall, " << cpu_seconds() - cpu
               << " s CPU (tagger " << tagger_cpu << " s)\n";
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/binary_io.h"
 #include "base/component.h"
 #include "base/conllu.h"
 
@@ -89,6 +90,22 @@ inline detail::Doc make_doc(const std::vector<std::string>& texts) {
     doc.is_space.push_back(t.find_first_not_of(" \t\n") == std::string::npos);
   }
   return doc;
+}
+
+// The payload a component writes, as a file image.
+inline std::string image_of(const detail::Component& c) {
+  detail::BinaryWriter out;
+  c.write(out);
+  return out.image("TEST", 1);
+}
+
+// The component read back from what it wrote; the whole payload must be read.
+template <class C>
+std::unique_ptr<C> round_trip(const C& c) {
+  detail::BinaryReader in(image_of(c), "test.bin", "TEST", 1);
+  auto copy = C::read(in);
+  in.expect_end();
+  return copy;
 }
 
 }  // namespace parlune::test

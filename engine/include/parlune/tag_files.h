@@ -9,7 +9,7 @@
 namespace parlune {
 
 // Reads CoNLL-U from `in` (named `name` in messages), keeps its tokens, and writes it to
-// `out` with LEMMA, UPOS and XPOS (and FEATS when the model predicts them) filled in.
+// `out` with LEMMA, UPOS and XPOS filled in.
 // Comments, other columns, multiword-token and empty-node lines are copied unchanged.
 // Throws Error "<name>:<line>: ..." on malformed input.
 void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out);

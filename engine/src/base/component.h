@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/binary_io.h"
 #include "parlune/nlp.h"
 
 namespace parlune::detail {
@@ -19,12 +20,16 @@ struct Doc {
 };
 
 // A trained pipeline stage. Immutable after loading; process() must be thread-safe.
+// Its file (kind, version, checksum) is handled by the component registry
+// (model/components.h); a component reads and writes only its payload.
 class Component {
  public:
   virtual ~Component() = default;
   virtual std::string_view name() const = 0;
   virtual const std::vector<std::string>& labels() const = 0;
   virtual void process(Doc& doc) const = 0;
+  // Writes the payload that the component's static read(BinaryReader&) reads back.
+  virtual void write(BinaryWriter& out) const = 0;
 };
 
 }  // namespace parlune::detail

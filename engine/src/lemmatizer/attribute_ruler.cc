@@ -10,8 +10,6 @@
 namespace parlune::detail {
 namespace {
 
-constexpr const char* kKind = "ATTR";
-constexpr uint32_t kVersion = 1;
 constexpr uint32_t kMinExceptionCount = 2;  // word+tag pairs seen this often may differ
 
 uint64_t tag_key(std::string_view tag) { return nonzero_key(hash_bytes(tag, 61)); }
@@ -32,7 +30,7 @@ const std::vector<std::string>& AttributeRuler::labels() const {
 }
 
 void AttributeRuler::process(Doc& doc) const {
-  thread_local std::string lower;
+  std::string lower;  // buffer of this call
   for (size_t i = 0; i < doc.tokens.size(); ++i) {
     Token& t = doc.tokens[i];
     if (i < doc.is_space.size() && doc.is_space[i]) {
@@ -115,24 +113,10 @@ std::unique_ptr<AttributeRuler> AttributeRuler::train(const std::vector<ConlluSe
   return ruler;
 }
 
-void AttributeRuler::save(const std::string& path) const {
-  BinaryWriter out;
+void AttributeRuler::write(BinaryWriter& out) const {
   out.strings(pos_names_);
   by_tag_.write(out);
   exceptions_.write(out);
-  out.save(path, kKind, kVersion);
-}
-
-std::unique_ptr<AttributeRuler> AttributeRuler::load(const std::string& path) {
-  BinaryReader in(path, kKind, kVersion);
-  return read(in);
-}
-
-std::unique_ptr<AttributeRuler> AttributeRuler::load_image(std::string image,
-                                                           const std::string& name,
-                                                           bool check_crc) {
-  BinaryReader in(std::move(image), name, kKind, kVersion, check_crc);
-  return read(in);
 }
 
 std::unique_ptr<AttributeRuler> AttributeRuler::read(BinaryReader& in) {
@@ -141,7 +125,6 @@ std::unique_ptr<AttributeRuler> AttributeRuler::read(BinaryReader& in) {
   uint32_t limit = static_cast<uint32_t>(ruler->pos_names_.size());
   ruler->by_tag_ = KeyTable::read(in, limit);
   ruler->exceptions_ = KeyTable::read(in, limit);
-  in.expect_end();
   return ruler;
 }
 

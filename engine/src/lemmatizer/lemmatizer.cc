@@ -12,8 +12,6 @@
 namespace parlune::detail {
 namespace {
 
-constexpr const char* kKind = "LEMM";
-constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxSuffix = 8;  // characters
 
 // The lemma tables are keyed by the fine-grained tag, else the coarse POS, else nothing
@@ -68,7 +66,7 @@ void Lemmatizer::lemmatize(std::string_view form, uint64_t tag, std::string& low
 }
 
 void Lemmatizer::process(Doc& doc) const {
-  thread_local std::string lower;
+  std::string lower;  // buffer of this call
   for (size_t i = 0; i < doc.tokens.size(); ++i) {
     Token& t = doc.tokens[i];
     if (i < doc.is_space.size() && doc.is_space[i]) {
@@ -165,8 +163,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   return lem;
 }
 
-void Lemmatizer::save(const std::string& path) const {
-  BinaryWriter out;
+void Lemmatizer::write(BinaryWriter& out) const {
   out.u64(scripts_.size());
   for (const EditScript& s : scripts_) {
     out.u8(s.lower ? 1 : 0);
@@ -175,18 +172,6 @@ void Lemmatizer::save(const std::string& path) const {
   }
   exact_.write(out);
   suffix_.write(out);
-  out.save(path, kKind, kVersion);
-}
-
-std::unique_ptr<Lemmatizer> Lemmatizer::load(const std::string& path) {
-  BinaryReader in(path, kKind, kVersion);
-  return read(in);
-}
-
-std::unique_ptr<Lemmatizer> Lemmatizer::load_image(std::string image, const std::string& name,
-                                                   bool check_crc) {
-  BinaryReader in(std::move(image), name, kKind, kVersion, check_crc);
-  return read(in);
 }
 
 std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
@@ -204,7 +189,6 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   uint32_t limit = static_cast<uint32_t>(n);
   lem->exact_ = KeyTable::read(in, limit);
   lem->suffix_ = KeyTable::read(in, limit);
-  in.expect_end();
   return lem;
 }
 

@@ -2,56 +2,64 @@
 
 #include <filesystem>
 
+#include "base/binary_io.h"
 #include "lemmatizer/attribute_ruler.h"
 #include "lemmatizer/lemmatizer.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
-#if __has_include("morphologizer.h")
-#include "morphologizer.h"
-#define PARLUNE_HAS_MORPHOLOGIZER 1
-#endif
 
 namespace parlune::detail {
 namespace {
 
-template <class C>
-struct Kind {
-  static std::unique_ptr<Component> load(const std::string& path) { return C::load(path); }
-  static std::vector<std::string> train(const std::vector<ConlluSentence>& train,
-                                        const std::vector<ConlluSentence>& dev,
-                                        const std::string& path, std::ostream& log) {
-    auto c = C::train(train, dev, log);
-    c->save(path);
-    return c->labels();
-  }
-};
+using Sentences = std::vector<ConlluSentence>;
 
 struct Entry {
   const char* name;
-  std::unique_ptr<Component> (*load)(const std::string& path);
-  std::vector<std::string> (*train)(const std::vector<ConlluSentence>&,
-                                    const std::vector<ConlluSentence>&, const std::string&,
-                                    std::ostream&);
+  const char* kind;  // the four-letter kind of its file
+  uint32_t version;  // newest file format version; older ones still load
+  std::unique_ptr<Component> (*read)(BinaryReader& in);
+  std::unique_ptr<Component> (*train)(const Sentences& train, const Sentences& dev,
+                                      std::ostream& log);
 };
 
 template <class C>
-constexpr Entry entry() {
-  return {C::kName, &Kind<C>::load, &Kind<C>::train};
+std::unique_ptr<Component> read_as(BinaryReader& in) {
+  return C::read(in);
+}
+
+template <class C>
+std::unique_ptr<Component> train_as(const Sentences& train, const Sentences& dev,
+                                    std::ostream& log) {
+  return C::train(train, dev, log);
+}
+
+template <class C>
+constexpr Entry entry(const char* kind, uint32_t version) {
+  return {C::kName, kind, version, &read_as<C>, &train_as<C>};
 }
 
 const Entry kComponents[] = {
-    entry<Tagger>(),
-    entry<AttributeRuler>(),
-    entry<Lemmatizer>(),
-#ifdef PARLUNE_HAS_MORPHOLOGIZER
-    entry<Morphologizer>(),
-#endif
+    entry<Tagger>("TAGR", 1),
+    entry<AttributeRuler>("ATTR", 1),
+    entry<Lemmatizer>("LEMM", 1),
 };
 
 const Entry* find(std::string_view name) {
   for (const Entry& e : kComponents)
     if (name == e.name) return &e;
   return nullptr;
+}
+
+const Entry& known(std::string_view name) {
+  const Entry* e = find(name);
+  if (!e) throw Error("This engine has no component '" + std::string(name) + "'.");
+  return *e;
+}
+
+std::unique_ptr<Component> read_whole(const Entry& e, BinaryReader& in) {
+  auto component = e.read(in);
+  in.expect_end();
+  return component;
 }
 
 }  // namespace
@@ -63,18 +71,32 @@ std::string component_file(const std::string& dir, const std::string& name) {
 }
 
 std::unique_ptr<Component> load_component(const std::string& name, const std::string& dir) {
-  const Entry* e = find(name);
-  if (!e) throw Error("This engine has no component '" + name + "'.");
-  return e->load(component_file(dir, name));
+  const Entry& e = known(name);
+  BinaryReader in(component_file(dir, name), e.kind, e.version);
+  return read_whole(e, in);
 }
 
-std::vector<std::string> train_component(const std::string& name,
-                                         const std::vector<ConlluSentence>& train,
-                                         const std::vector<ConlluSentence>& dev,
-                                         const std::string& dir, std::ostream& log) {
-  const Entry* e = find(name);
-  if (!e) throw Error("This engine cannot train a component '" + name + "'.");
-  return e->train(train, dev, component_file(dir, name), log);
+std::unique_ptr<Component> read_component_image(const std::string& name, std::string image,
+                                                const std::string& file_name, bool check_crc) {
+  const Entry& e = known(name);
+  BinaryReader in(std::move(image), file_name, e.kind, e.version, check_crc);
+  return read_whole(e, in);
+}
+
+void save_component(const Component& component, const std::string& dir) {
+  const Entry& e = known(component.name());
+  BinaryWriter out;
+  component.write(out);
+  out.save(component_file(dir, e.name), e.kind, e.version);
+}
+
+std::vector<std::string> train_component(const std::string& name, const Sentences& train,
+                                         const Sentences& dev, const std::string& dir,
+                                         std::ostream& log) {
+  const Entry& e = known(name);
+  auto component = e.train(train, dev, log);
+  save_component(*component, dir);
+  return component->labels();
 }
 
 }  // namespace parlune::detail

@@ -1,6 +1,10 @@
-// The pipeline components this engine knows, by name.
+// The pipeline components this engine knows, by name, and their files.
+//
+// Every component lives in "<model dir>/<name>.bin", a model file (base/binary_io.h) whose
+// kind and format version the registry holds; the component reads and writes its payload.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,14 +17,21 @@ namespace parlune::detail {
 
 // True when this engine can load and run a component of that name.
 bool is_known_component(std::string_view name);
-// Loads the component `name` from its file `<dir>/<name>.bin`; throws Error naming the file.
+// Loads the component `name` from its file in `dir`; throws Error naming the file.
 std::unique_ptr<Component> load_component(const std::string& name, const std::string& dir);
+// Reads the component `name` from a file image in memory (`file_name` names it in messages).
+// With `check_crc` false the checksum is not verified, so that fuzzers reach the parsers.
+std::unique_ptr<Component> read_component_image(const std::string& name, std::string image,
+                                                const std::string& file_name,
+                                                bool check_crc = true);
+// Writes `component` to its file in `dir`; throws Error on failure.
+void save_component(const Component& component, const std::string& dir);
 // Trains the component `name` and saves it into `dir`; returns its labels.
 std::vector<std::string> train_component(const std::string& name,
                                          const std::vector<ConlluSentence>& train,
                                          const std::vector<ConlluSentence>& dev,
                                          const std::string& dir, std::ostream& log);
-// File name of a component: "<name>.bin".
+// File of a component: "<dir>/<name>.bin".
 std::string component_file(const std::string& dir, const std::string& name);
 
 }  // namespace parlune::detail

@@ -11,8 +11,6 @@
 namespace parlune::detail {
 namespace {
 
-constexpr const char* kKind = "TAGR";
-constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxCachedForms = 1 << 20;
 
 uint64_t form_key(std::string_view form) { return nonzero_key(hash_bytes(form, 2)); }
@@ -55,9 +53,9 @@ void Tagger::build_cache() {
 }
 
 void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached,
-                    size_t n, uint32_t* out) const {
-  thread_local std::vector<uint64_t> features;
-  thread_local std::vector<int32_t> scores;
+                    size_t n, uint32_t* out, Scratch& scratch) const {
+  std::vector<uint64_t>& features = scratch.features;
+  std::vector<int32_t>& scores = scratch.scores;
   uint32_t classes = weights.classes();
   scores.resize(classes);
   uint32_t prev1 = kNoTag, prev2 = kNoTag;
@@ -85,14 +83,8 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const u
 }
 
 void Tagger::process(Doc& doc) const {
-  thread_local std::vector<WordInfo> words;
-  thread_local std::vector<uint32_t> cached;
-  thread_local std::vector<size_t> where;
-  thread_local std::vector<uint32_t> predicted;
-  thread_local std::string lower, scratch;
-  words.clear();
-  cached.clear();
-  where.clear();
+  Scratch scratch;
+  auto& [words, cached, where, predicted, features, scores, lower, buffer] = scratch;
   size_t n = doc.tokens.size();
   doc.pos_guess.assign(n, std::string());
   for (size_t i = 0; i < n; ++i) {
@@ -108,22 +100,21 @@ void Tagger::process(Doc& doc) const {
       words.push_back(cached_info_[entry]);
     } else {
       words.emplace_back();
-      describe_word(text, lower, scratch, words.back());
+      describe_word(text, lower, buffer, words.back());
       lookup_ambiguity(words.back());
     }
     cached.push_back(entry);
   }
   describe_context(words.data(), words.size());
   predicted.resize(words.size());
-  decode(weights_, words.data(), cached.data(), words.size(), predicted.data());
+  decode(weights_, words.data(), cached.data(), words.size(), predicted.data(), scratch);
   for (size_t k = 0; k < where.size(); ++k) {
     doc.tokens[where[k]].tag = labels_[joint_tag_[predicted[k]]];
     doc.pos_guess[where[k]] = coarse_[joint_pos_[predicted[k]]];
   }
 }
 
-void Tagger::save(const std::string& path) const {
-  BinaryWriter out;
+void Tagger::write(BinaryWriter& out) const {
   out.strings(labels_);
   out.strings(coarse_);
   out.u32s(joint_tag_);
@@ -136,18 +127,6 @@ void Tagger::save(const std::string& path) const {
   allowed_.write(out);
   weights_.write(out);
   out.strings(cached_forms_);
-  out.save(path, kKind, kVersion);
-}
-
-std::unique_ptr<Tagger> Tagger::load(const std::string& path) {
-  BinaryReader in(path, kKind, kVersion);
-  return read(in);
-}
-
-std::unique_ptr<Tagger> Tagger::load_image(std::string image, const std::string& name,
-                                           bool check_crc) {
-  BinaryReader in(std::move(image), name, kKind, kVersion, check_crc);
-  return read(in);
 }
 
 std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
@@ -188,7 +167,6 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
   for (const std::string& form : tagger->cached_forms_) {
     if (form.empty() || find_invalid_utf8(form)) in.fail("the word cache holds an invalid word");
   }
-  in.expect_end();
   tagger->build_cache();
   return tagger;
 }

@@ -17,19 +17,14 @@ namespace parlune::detail {
 class Tagger final : public Component {
  public:
   static constexpr const char* kName = "tagger";
-  static constexpr const char* kFile = "tagger.bin";
 
   // Learns from the training sentences; `dev` serves model selection only. Deterministic.
   // Progress lines go to `log`.
   static std::unique_ptr<Tagger> train(const std::vector<ConlluSentence>& train,
                                        const std::vector<ConlluSentence>& dev, std::ostream& log);
-  // Throws Error naming the file when it is missing, damaged or of another format.
-  static std::unique_ptr<Tagger> load(const std::string& path);
-  // Same from a file image in memory (`name` names it in messages); with `check_crc` false
-  // the checksum is not verified, so that fuzzers reach the parser.
-  static std::unique_ptr<Tagger> load_image(std::string image, const std::string& name,
-                                            bool check_crc = true);
-  void save(const std::string& path) const;
+  // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
+  static std::unique_ptr<Tagger> read(BinaryReader& in);
+  void write(BinaryWriter& out) const override;
 
   std::string_view name() const override { return kName; }
   const std::vector<std::string>& labels() const override;
@@ -37,8 +32,17 @@ class Tagger final : public Component {
 
  private:
   struct Example;
+  // Working buffers of one tagging call: the model stays const and may serve many threads.
+  struct Scratch {
+    std::vector<WordInfo> words;      // the words to tag
+    std::vector<uint32_t> cached;     // their word cache entries
+    std::vector<size_t> where;        // their token indexes in the document
+    std::vector<uint32_t> predicted;  // their joint labels
+    std::vector<uint64_t> features;   // of the word being decoded
+    std::vector<int32_t> scores;      // per joint label
+    std::string lower, text;          // describe_word() buffers
+  };
   Tagger() = default;
-  static std::unique_ptr<Tagger> read(BinaryReader& in);
   // Fills the ambiguity classes of a word from the lexicon of the whole training set.
   void lookup_ambiguity(WordInfo& word) const;
   // Describes and scores the most frequent words once (see cached_forms_).
@@ -46,7 +50,7 @@ class Tagger final : public Component {
   // Greedy left-to-right tagging of n words with `weights`; writes joint label indexes to
   // `out`. cached[i] is the word cache entry of word i or KeyTable::kMissing (nullptr: none).
   void decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached, size_t n,
-              uint32_t* out) const;
+              uint32_t* out, Scratch& scratch) const;
   // The labels allowed for a word: [first, last), or nullptrs when any label is.
   std::pair<const uint32_t*, const uint32_t*> allowed_labels(const WordInfo& word) const;
   // Trains weights (tagger_train.cc) visiting the sentences in an order drawn from `seed`.

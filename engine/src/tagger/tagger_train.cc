@@ -68,9 +68,10 @@ std::pair<double, double> Tagger::evaluate(const SparseWeights& weights,
   uint32_t classes = static_cast<uint32_t>(joint_tag_.size());
   size_t total = 0, pos_ok = 0, tag_ok = 0;
   std::vector<uint32_t> out;
+  Scratch scratch;
   for (const Example* ex : dev) {
     out.resize(ex->words.size());
-    decode(weights, ex->words.data(), nullptr, ex->words.size(), out.data());
+    decode(weights, ex->words.data(), nullptr, ex->words.size(), out.data(), scratch);
     for (size_t i = 0; i < out.size(); ++i) {
       ++total;
       if (ex->gold[i] >= classes) continue;

@@ -39,7 +39,6 @@ Accuracy evaluate_tagging(const Pipeline& nlp, const std::vector<ConlluSentence>
       acc.upos += t.pos == cols[UPOS];
       acc.xpos += t.tag == cols[XPOS];
       acc.lemma += t.lemma == cols[LEMMA];
-      acc.feats += (t.morph.empty() ? "_" : t.morph) == cols[FEATS];
     }
   }
   return acc;

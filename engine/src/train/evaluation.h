@@ -10,8 +10,8 @@
 
 namespace parlune::detail {
 
-// Tags the words of every sentence (gold tokenization) and compares UPOS, XPOS, LEMMA and
-// FEATS with the gold columns.
+// Tags the words of every sentence (gold tokenization) and compares UPOS, XPOS and LEMMA
+// with the gold columns.
 Accuracy evaluate_tagging(const Pipeline& nlp, const std::vector<ConlluSentence>& gold);
 
 // A token of a raw-text run or of the gold data, for alignment by character offsets.

@@ -20,11 +20,6 @@ const std::string& or_blank(const std::string& s) {
 }  // namespace
 
 void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out) {
-  const bool fills_feats = [&nlp] {
-    for (const auto& c : nlp.enabled_components())
-      if (c == "morphologizer") return true;
-    return false;
-  }();
   ConlluReader reader(in, name);
   ConlluSentence sentence;
   while (reader.next(sentence)) {
@@ -36,7 +31,6 @@ void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, 
       cols[LEMMA] = or_blank(t.lemma);
       cols[UPOS] = or_blank(t.pos);
       cols[XPOS] = or_blank(t.tag);
-      if (fills_feats) cols[FEATS] = or_blank(t.morph);
     }
     write_conllu(out, sentence);
   }

@@ -72,13 +72,11 @@ Json data_figures(const std::string& path, const std::vector<ConlluSentence>& se
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-Json accuracy_figures(const Pipeline& nlp, const std::vector<ConlluSentence>& gold,
-                      bool has_feats) {
+Json accuracy_figures(const Pipeline& nlp, const std::vector<ConlluSentence>& gold) {
   const Accuracy a = evaluate_tagging(nlp, gold);
   Json j = {{"upos", round2(Accuracy::percent(a.upos, a.words))},
             {"xpos", round2(Accuracy::percent(a.xpos, a.words))},
             {"lemma", round2(Accuracy::percent(a.lemma, a.words))}};
-  if (has_feats) j["feats"] = round2(Accuracy::percent(a.feats, a.words));
   bool has_text = !gold.empty();
   for (const auto& s : gold) has_text = has_text && !s.text().empty();
   if (has_text) {
@@ -99,12 +97,9 @@ std::string describe(const ModelMeta& m, const std::string& treebank) {
 
 }  // namespace
 
-std::vector<std::string> default_pipeline(const std::string& lang) {
-  // English predicts fine-grained tags and maps them to UPOS; languages with rich
-  // morphology predict UPOS and features with the morphologizer.
-  if (lang == "en" || !is_known_component("morphologizer"))
-    return {"tagger", "attribute_ruler", "lemmatizer"};
-  return {"tagger", "morphologizer", "lemmatizer"};
+std::vector<std::string> default_pipeline(const std::string& /*lang*/) {
+  // Every language: fine-grained tags, UPOS mapped from them, lemmas from form and tag.
+  return {"tagger", "attribute_ruler", "lemmatizer"};
 }
 
 }  // namespace parlune::detail
@@ -158,9 +153,8 @@ void train_model(const TrainOptions& o, std::ostream& log) {
 
   // Accuracy of the model as written, loaded back like any user would.
   const auto nlp = Pipeline::load(o.out_dir);
-  const bool has_feats = nlp->has_component("morphologizer");
-  Json accuracy = {{"dev", accuracy_figures(*nlp, dev, has_feats)}};
-  if (!test.empty()) accuracy["test"] = accuracy_figures(*nlp, test, has_feats);
+  Json accuracy = {{"dev", accuracy_figures(*nlp, dev)}};
+  if (!test.empty()) accuracy["test"] = accuracy_figures(*nlp, test);
   meta.accuracy_json = accuracy.dump();
   write_meta(o.out_dir, meta);
   log << "accuracy: " << accuracy.dump() << '\n' << "model written to " << o.out_dir << '\n';

@@ -14,9 +14,7 @@ TEST(AttributeRuler, PosFromTagGuessAndWhiteSpace) {
   std::ostringstream log;
   auto treebank = tiny_treebank();
   auto ruler = AttributeRuler::train(treebank, treebank, log);
-  parlune::test::TempDir dir;
-  ruler->save(dir / "attribute_ruler.bin");
-  auto loaded = AttributeRuler::load(dir / "attribute_ruler.bin");
+  auto loaded = parlune::test::round_trip(*ruler);
 
   struct Case {
     std::string text, tag, guess, pos;

@@ -16,9 +16,7 @@ TEST(Lemmatizer, KnownUnseenAndProperNounForms) {
   std::ostringstream log;
   auto treebank = tiny_treebank();
   auto lemmatizer = Lemmatizer::train(treebank, treebank, log);
-  parlune::test::TempDir dir;
-  lemmatizer->save(dir / "lemmatizer.bin");
-  auto loaded = Lemmatizer::load(dir / "lemmatizer.bin");
+  auto loaded = parlune::test::round_trip(*lemmatizer);
 
   struct Case {
     std::string form, tag, pos, lemma;

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
-#include "lemmatizer/attribute_ruler.h"
-#include "lemmatizer/lemmatizer.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
 #include "test_support.h"
@@ -12,7 +9,6 @@
 
 using namespace parlune::detail;
 using parlune::test::make_doc;
-using parlune::test::TempDir;
 using parlune::test::tiny_treebank;
 
 namespace {
@@ -66,13 +62,10 @@ TEST(Tagger, WithoutFineTagsTheLabelsAreTheCoarseTags) {
 }
 
 TEST(Tagger, SaveLoadKeepsPredictionsAndTrainingIsDeterministic) {
-  TempDir dir;
   auto tagger = train_tiny();
-  tagger->save(dir / "a.bin");
-  train_tiny()->save(dir / "b.bin");
-  EXPECT_EQ(parlune::test::read_file(dir / "a.bin"), parlune::test::read_file(dir / "b.bin"));
+  EXPECT_EQ(parlune::test::image_of(*tagger), parlune::test::image_of(*train_tiny()));
 
-  auto loaded = Tagger::load(dir / "a.bin");
+  auto loaded = parlune::test::round_trip(*tagger);
   EXPECT_EQ(loaded->labels(), tagger->labels());
   Doc a = make_doc({"A", "bird", "sleeps", "\n", "Anna", "likes", "dogs", "."});
   Doc b = a;
@@ -90,110 +83,4 @@ TEST(Tagger, EmptyDocumentAndOnlyWhiteSpace) {
   Doc blank = make_doc({" ", "\t"});
   tagger->process(blank);
   EXPECT_EQ(tags_of(blank), (std::vector<std::string>{"_SP", "_SP"}));
-}
-
-// Every component file: a damaged, truncated or foreign file gives an Error naming it.
-TEST(ComponentFiles, DamagedFilesGiveErrorsNamingTheFile) {
-  TempDir dir;
-  std::ostringstream log;
-  auto treebank = tiny_treebank();
-  Tagger::train(treebank, treebank, log)->save(dir / "tagger.bin");
-  AttributeRuler::train(treebank, treebank, log)->save(dir / "attribute_ruler.bin");
-  Lemmatizer::train(treebank, treebank, log)->save(dir / "lemmatizer.bin");
-
-  using Loader = void (*)(const std::string&);
-  struct Component {
-    std::string file;
-    Loader load;
-  } components[] = {
-      {"tagger.bin", [](const std::string& p) { Tagger::load(p); }},
-      {"attribute_ruler.bin", [](const std::string& p) { AttributeRuler::load(p); }},
-      {"lemmatizer.bin", [](const std::string& p) { Lemmatizer::load(p); }},
-  };
-  for (const auto& c : components) {
-    const std::string good = parlune::test::read_file(dir / c.file);
-    const std::string other =
-        parlune::test::read_file(dir / (c.file == "tagger.bin" ? "lemmatizer.bin" : "tagger.bin"));
-    struct Damage {
-      const char* what;
-      std::string content;
-    } damages[] = {
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"garbage", std::string(200, 'x')},
-        {"empty", ""},
-        {"other component", other},
-        {"flipped byte",
-         [&] {
-           std::string s = good;
-           s[s.size() / 2] ^= 0x40;
-           return s;
-         }()},
-    };
-    for (const auto& d : damages) {
-      const std::string path = dir / ("damaged_" + c.file);
-      parlune::test::write_file(path, d.content);
-      try {
-        c.load(path);
-        ADD_FAILURE() << c.file << " " << d.what << ": loaded without error";
-      } catch (const parlune::Error& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-      }
-    }
-    EXPECT_NO_THROW(c.load(dir / c.file));
-    try {
-      c.load(dir / "missing.bin");
-      ADD_FAILURE() << "missing file loaded";
-    } catch (const parlune::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("missing.bin"), std::string::npos);
-    }
-  }
-}
-
-// With the checksum off, corrupted payloads must be rejected or loaded, never crash.
-TEST(ComponentFiles, CorruptedPayloadsNeverCrash) {
-  std::ostringstream log;
-  auto treebank = tiny_treebank();
-  TempDir dir;
-  Tagger::train(treebank, treebank, log)->save(dir / "t.bin");
-  Lemmatizer::train(treebank, treebank, log)->save(dir / "l.bin");
-  AttributeRuler::train(treebank, treebank, log)->save(dir / "a.bin");
-  using Loader = std::unique_ptr<Component> (*)(std::string);
-  struct Case {
-    std::string file;
-    Loader load;
-  } cases[] = {
-      {"t.bin",
-       [](std::string s) -> std::unique_ptr<Component> {
-         return Tagger::load_image(std::move(s), "t.bin", false);
-       }},
-      {"l.bin",
-       [](std::string s) -> std::unique_ptr<Component> {
-         return Lemmatizer::load_image(std::move(s), "l.bin", false);
-       }},
-      {"a.bin",
-       [](std::string s) -> std::unique_ptr<Component> {
-         return AttributeRuler::load_image(std::move(s), "a.bin", false);
-       }},
-  };
-  std::mt19937 rng(7);
-  for (const auto& c : cases) {
-    const std::string good = parlune::test::read_file(dir / c.file);
-    const size_t header = 20, trailer = 4;
-    for (int round = 0; round < 300; ++round) {
-      std::string image = good;
-      int flips = 1 + static_cast<int>(rng() % 4);
-      for (int f = 0; f < flips; ++f) {
-        size_t at = header + rng() % (image.size() - header - trailer);
-        image[at] = static_cast<char>(rng());
-      }
-      try {
-        auto component = c.load(image);
-        Doc doc = make_doc({"The", "dogs", " ", "ran", "to", "Xyzzy", "."});
-        doc.tokens[1].tag = "NNS";
-        component->process(doc);
-      } catch (const parlune::Error& e) {
-        EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
-      }
-    }
-  }
 }

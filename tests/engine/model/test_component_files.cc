@@ -1,0 +1,117 @@
+// Component files through the registry: every kind of damage gives one Error naming the
+// file, never a crash.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "lemmatizer/attribute_ruler.h"
+#include "lemmatizer/lemmatizer.h"
+#include "model/components.h"
+#include "parlune/nlp.h"
+#include "tagger/tagger.h"
+#include "test_support.h"
+#include "test_tiny_treebank.h"
+
+using namespace parlune::detail;
+using parlune::test::make_doc;
+using parlune::test::TempDir;
+
+namespace {
+
+const char* const kNames[] = {Tagger::kName, AttributeRuler::kName, Lemmatizer::kName};
+
+// The three components trained on the tiny treebank, saved into `dir`.
+void save_tiny_components(const std::string& dir) {
+  std::ostringstream log;
+  auto treebank = parlune::test::tiny_treebank();
+  for (const char* name : kNames) train_component(name, treebank, treebank, dir, log);
+}
+
+}  // namespace
+
+TEST(ComponentFiles, DamagedFilesGiveErrorsNamingTheFile) {
+  TempDir dir;
+  save_tiny_components(dir.path());
+  for (const std::string name : kNames) {
+    const std::string good = parlune::test::read_file(component_file(dir.path(), name));
+    const std::string other = parlune::test::read_file(
+        component_file(dir.path(), name == Tagger::kName ? Lemmatizer::kName : Tagger::kName));
+    struct Damage {
+      const char* what;
+      std::string content;
+    } damages[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"garbage", std::string(200, 'x')},
+        {"empty", ""},
+        {"other component", other},
+        {"flipped byte",
+         [&] {
+           std::string s = good;
+           s[s.size() / 2] ^= 0x40;
+           return s;
+         }()},
+    };
+    for (const auto& d : damages) {
+      const std::string damaged = dir / d.what;
+      std::filesystem::create_directories(damaged);
+      const std::string path = component_file(damaged, name);
+      parlune::test::write_file(path, d.content);
+      try {
+        load_component(name, damaged);
+        ADD_FAILURE() << name << " " << d.what << ": loaded without error";
+      } catch (const parlune::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_NO_THROW(load_component(name, dir.path()));
+    try {
+      load_component(name, dir / "missing");
+      ADD_FAILURE() << "missing file loaded";
+    } catch (const parlune::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(component_file(dir / "missing", name)),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(ComponentFiles, SavedComponentLoadsBackUnchanged) {
+  TempDir dir;
+  save_tiny_components(dir.path());
+  for (const char* name : kNames) {
+    auto loaded = load_component(name, dir.path());
+    EXPECT_EQ(loaded->name(), name);
+    TempDir again;
+    save_component(*loaded, again.path());
+    EXPECT_EQ(parlune::test::read_file(component_file(again.path(), name)),
+              parlune::test::read_file(component_file(dir.path(), name)));
+  }
+}
+
+// With the checksum off, corrupted payloads must be rejected or loaded, never crash.
+TEST(ComponentFiles, CorruptedPayloadsNeverCrash) {
+  TempDir dir;
+  save_tiny_components(dir.path());
+  std::mt19937 rng(7);
+  for (const std::string name : kNames) {
+    const std::string file = name + ".bin";
+    const std::string good = parlune::test::read_file(component_file(dir.path(), name));
+    const size_t header = 20, trailer = 4;
+    for (int round = 0; round < 300; ++round) {
+      std::string image = good;
+      int flips = 1 + static_cast<int>(rng() % 4);
+      for (int f = 0; f < flips; ++f) {
+        size_t at = header + rng() % (image.size() - header - trailer);
+        image[at] = static_cast<char>(rng());
+      }
+      try {
+        auto component = read_component_image(name, image, file, false);
+        Doc doc = make_doc({"The", "dogs", " ", "ran", "to", "Xyzzy", "."});
+        doc.tokens[1].tag = "NNS";
+        component->process(doc);
+      } catch (const parlune::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+      }
+    }
+  }
+}
