@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "helpers/AppConfig.h"
 #include "helpers/SetupMain.h"
+#include "helpers/StartupReport.h"
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_MACOS
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   SetupResult setup = setupMain(
       argc, argv, [] { return new MainWindow; }, constants);
   setup.window->setWindowTitle(startup::windowTitle());
+  startup::reportStateAndQuitIfAsked(setup.window.get());
   const int code = setup.app->exec();
   setup.window.reset();  // before the application object
   return code;

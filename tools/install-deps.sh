@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   iso-codes
+  file go-md2man lintian appstream
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "helpers/AppConfig.h"
+#include "helpers/ShippedResources.h"
 
 namespace {
 
@@ -56,11 +57,16 @@ bool copyTree(const QString& from, const QString& to) {
 
 QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy) {
   const QString folder = QDir(dataDir).filePath(QLatin1String(appconfig::kInstalledFolder));
-  if (QFileInfo(folder).isDir()) return folder;
+  const bool shipped = QFileInfo(installedCopy).isDir();
+  if (QFileInfo(folder).isDir()) {
+    // After an upgrade: what the package ships now. A failure keeps the folder as it is.
+    if (shipped) refreshShippedResources(installedCopy, folder);
+    return folder;
+  }
   // Seed a temporary folder first, so an interrupted first start is simply done again.
   const QString partial = folder + QStringLiteral(".partial");
   QDir(partial).removeRecursively();
-  if (QFileInfo(installedCopy).isDir() && copyTree(installedCopy, partial) &&
+  if (shipped && QDir().mkpath(partial) && refreshShippedResources(installedCopy, partial) &&
       QDir().rename(partial, folder))
     return folder;
   QDir(partial).removeRecursively();

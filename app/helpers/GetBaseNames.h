@@ -31,7 +31,8 @@ QString findDevelopmentFolder(const QString& executableDir, const QString& devel
 QString installedCopyFolder(const QString& executableDir);
 
 // The writable resource folder of an installed build, `app_resources` in `dataDir`.
-// On first start (the folder is missing) it is seeded with a copy of `installedCopy`.
+// On first start (the folder is missing) it is seeded with a copy of `installedCopy`; later
+// starts bring it in step with `installedCopy` (refreshShippedResources).
 QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy);
 
 // Copies the folder tree `from` into `to` (created when missing); false on the first failure.
