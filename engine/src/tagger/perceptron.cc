@@ -4,20 +4,32 @@
 #include <cmath>
 
 namespace parlune::detail {
+namespace {
+
+// scores[c] += rows[r][c] for every row; built for AVX2 as well where the CPU has it.
+__attribute__((target_clones("avx2", "default"))) void add_rows(const int16_t* const* rows,
+                                                                size_t n, uint32_t classes,
+                                                                int32_t* scores) {
+  for (size_t r = 0; r < n; ++r) {
+    const int16_t* row = rows[r];
+    for (uint32_t c = 0; c < classes; ++c) scores[c] += row[c];
+  }
+}
+
+}  // namespace
 
 SparseWeights::SparseWeights(uint32_t classes, const std::vector<uint64_t>& keys,
                              const std::vector<uint32_t>& ends, std::vector<Entry> entries)
     : classes_(classes), entries_(std::move(entries)) {
   build_table(keys, ends);
+  make_dense_rows();
 }
 
 void SparseWeights::build_table(const std::vector<uint64_t>& keys,
                                 const std::vector<uint32_t>& ends) {
   features_ = keys.size();
-  size_t size = 16;
-  while (size * 7 < keys.size() * 10) size *= 2;  // load factor at most 0.7
-  slots_.assign(size, Slot{});
-  size_t mask = size - 1;
+  slots_.assign(table_size(keys.size()), Slot{});
+  size_t mask = slots_.size() - 1;
   uint32_t begin = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     size_t s = keys[i] & mask;
@@ -27,28 +39,58 @@ void SparseWeights::build_table(const std::vector<uint64_t>& keys,
   }
 }
 
+size_t SparseWeights::table_size(size_t features) {
+  size_t size = 16;
+  while (size * 7 < features * 10) size *= 2;  // load factor at most 0.7
+  return size;
+}
+
+void SparseWeights::make_dense_rows() {
+  size_t rows = 0;
+  for (const Slot& slot : slots_) rows += slot.key != 0 && is_dense(slot.end - slot.begin);
+  dense_.assign(rows * classes_, 0);
+  // The runs of dense features stay unused in entries_: moving the rest would need a
+  // second copy of them while loading.
+  size_t row = 0;
+  for (Slot& slot : slots_) {
+    if (slot.key == 0 || !is_dense(slot.end - slot.begin)) continue;
+    int16_t* out = &dense_[row * classes_];
+    for (uint32_t e = slot.begin; e < slot.end; ++e) out[entries_[e].cls] += entries_[e].weight;
+    slot.begin = static_cast<uint32_t>(row++ * classes_);
+    slot.end = kDense;
+  }
+}
+
 void SparseWeights::add(const uint64_t* keys, size_t n, int32_t* scores) const {
-  size_t mask = slots_.size() - 1;
+  const size_t mask = slots_.size() - 1;
   for (size_t i = 0; i < n; ++i) __builtin_prefetch(&slots_[keys[i] & mask]);
   constexpr size_t kBatch = 64;
-  uint32_t begins[kBatch], ends[kBatch];
+  const int16_t* rows[kBatch];
+  const Slot* runs[kBatch];
   for (size_t done = 0; done < n; done += kBatch) {
-    size_t m = std::min(kBatch, n - done), found = 0;
+    size_t m = std::min(kBatch, n - done), dense = 0, sparse = 0;
     for (size_t i = 0; i < m; ++i) {
       uint64_t key = keys[done + i];
       for (size_t s = key & mask;; s = (s + 1) & mask) {
         const Slot& slot = slots_[s];
         if (slot.key == key) {
-          __builtin_prefetch(&entries_[slot.begin]);
-          begins[found] = slot.begin;
-          ends[found++] = slot.end;
+          if (slot.end == kDense) {
+            rows[dense] = &dense_[slot.begin];
+            for (uint32_t c = 0; c < classes_; c += 32) __builtin_prefetch(rows[dense] + c);
+            ++dense;
+          } else {
+            __builtin_prefetch(&entries_[slot.begin]);
+            runs[sparse++] = &slot;
+          }
           break;
         }
         if (slot.key == 0) break;
       }
     }
-    for (size_t f = 0; f < found; ++f) {
-      for (uint32_t e = begins[f]; e < ends[f]; ++e) scores[entries_[e].cls] += entries_[e].weight;
+    add_rows(rows, dense, classes_, scores);
+    for (size_t f = 0; f < sparse; ++f) {
+      for (uint32_t e = runs[f]->begin; e < runs[f]->end; ++e)
+        scores[entries_[e].cls] += entries_[e].weight;
     }
   }
 }
@@ -59,14 +101,27 @@ void SparseWeights::write(BinaryWriter& out) const {
     if (slot.key != 0) used.push_back(slot);
   }
   std::sort(used.begin(), used.end(), [](const Slot& a, const Slot& b) { return a.key < b.key; });
+  // The file holds every feature's pairs in class order, dense rows included.
+  std::vector<Entry> entries;
+  std::vector<uint32_t> ends;
+  for (const Slot& slot : used) {
+    if (slot.end == kDense) {
+      for (uint32_t c = 0; c < classes_; ++c) {
+        if (int16_t w = dense_[slot.begin + c]) entries.push_back({static_cast<uint16_t>(c), w});
+      }
+    } else {
+      entries.insert(entries.end(), entries_.begin() + slot.begin, entries_.begin() + slot.end);
+    }
+    ends.push_back(static_cast<uint32_t>(entries.size()));
+  }
   out.u32(classes_);
   out.u64(used.size());
-  for (const Slot& slot : used) {
-    out.u64(slot.key);
-    out.u32(slot.end);
+  for (size_t i = 0; i < used.size(); ++i) {
+    out.u64(used[i].key);
+    out.u32(ends[i]);
   }
-  out.u64(entries_.size());
-  for (const Entry& e : entries_)
+  out.u64(entries.size());
+  for (const Entry& e : entries)
     out.u32(e.cls | static_cast<uint32_t>(static_cast<uint16_t>(e.weight)) << 16);
 }
 
@@ -75,17 +130,15 @@ SparseWeights SparseWeights::read(BinaryReader& in, uint32_t classes) {
   SparseWeights w;
   w.classes_ = classes;
   size_t n = in.count(12);
-  size_t size = 16;
-  while (size * 7 < n * 10) size *= 2;
-  w.slots_.assign(size, Slot{});
-  size_t mask = size - 1;
+  w.slots_.assign(table_size(n), Slot{});
+  size_t mask = w.slots_.size() - 1;
   uint64_t previous = 0;
   uint32_t begin = 0;
   for (size_t i = 0; i < n; ++i) {
     uint64_t key = in.u64();
     uint32_t end = in.u32();
     if (key <= previous) in.fail("the feature keys are not in order");
-    if (end <= begin) in.fail("the weight runs are not in order");
+    if (end <= begin || end == kDense) in.fail("the weight runs are not in order");
     size_t s = key & mask;
     while (w.slots_[s].key != 0) s = (s + 1) & mask;
     w.slots_[s] = Slot{key, begin, end};
@@ -103,6 +156,7 @@ SparseWeights SparseWeights::read(BinaryReader& in, uint32_t classes) {
     w.entries_[i] =
         Entry{static_cast<uint16_t>(cls), static_cast<int16_t>(static_cast<uint16_t>(v >> 16))};
   }
+  w.make_dense_rows();
   return w;
 }
 

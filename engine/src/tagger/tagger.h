@@ -78,7 +78,7 @@ class Tagger final : public Component {
   std::vector<std::string> cached_forms_;
   KeyTable cache_index_;                // form hash -> entry
   std::vector<WordInfo> cached_info_;   // per entry
-  std::vector<int32_t> cached_scores_;  // per entry, one score per joint label
+  std::vector<int16_t> cached_scores_;  // per entry, one score per joint label
 };
 
 }  // namespace parlune::detail
