@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +22,8 @@ void put_le(std::string& out, uint64_t v, int bytes) {
 
 uint64_t get_le(const char* p, int bytes) {
   uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  for (int i = 0; i < bytes; ++i)
+    v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
   return v;
 }
 
@@ -38,6 +40,27 @@ uint32_t crc32_of(std::string_view data) {
 }
 
 }  // namespace
+
+std::string read_model_file(const std::string& path, uint64_t max_size) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status))
+    throw Error("The model file " + path + " is missing or cannot be read.");
+  if (!fs::is_regular_file(status))
+    throw Error("The model file " + path + " is not a regular file.");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) throw Error("The model file " + path + " cannot be read: " + ec.message() + ".");
+  if (size > max_size)
+    throw Error("The model file " + path + " is too large (" + std::to_string(size) +
+                " bytes, at most " + std::to_string(max_size) + ").");
+  std::ifstream f(path, std::ios::binary);
+  std::string data(static_cast<size_t>(size), '\0');
+  // Read in one piece (model files are megabytes; growing a stream buffer copies them).
+  if (!f || (size > 0 && !f.read(data.data(), static_cast<std::streamsize>(size))))
+    throw Error("The model file " + path + " cannot be read.");
+  return data;
+}
 
 void BinaryWriter::u8(uint8_t v) { payload_.push_back(static_cast<char>(v)); }
 void BinaryWriter::u32(uint32_t v) { put_le(payload_, v, 4); }
@@ -87,17 +110,7 @@ void BinaryWriter::save(const std::string& path, std::string_view kind, uint32_t
 }
 
 BinaryReader::BinaryReader(const std::string& path, std::string_view kind, uint32_t max_version)
-    : name_(path) {
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) throw Error("The model file " + path + " is missing or cannot be read.");
-  // Read in one piece (model files are megabytes; growing a stream buffer copies them).
-  std::streamoff size = f.tellg();
-  if (size < 0) throw Error("The model file " + path + " cannot be read.");
-  data_.resize(static_cast<size_t>(size));
-  f.seekg(0);
-  if (size > 0 && !f.read(data_.data(), size)) {
-    throw Error("The model file " + path + " cannot be read.");
-  }
+    : data_(read_model_file(path, kMaxFileSize)), name_(path) {
   check(kind, max_version, true);
 }
 

@@ -13,6 +13,10 @@
 
 namespace parlune::detail {
 
+// Reads the whole model file at `path` (binary or meta.json). Throws Error naming the file
+// when it is missing, no regular file, unreadable or larger than `max_size` bytes.
+std::string read_model_file(const std::string& path, uint64_t max_size);
+
 class BinaryWriter {
  public:
   void u8(uint8_t v);
@@ -39,6 +43,7 @@ class BinaryReader {
  public:
   // Reads and checks the file at `path`: its kind must be `kind` and its version at most
   // `max_version`. Throws Error naming the file otherwise.
+  static constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;
   BinaryReader(const std::string& path, std::string_view kind, uint32_t max_version);
   // Same over a file image already in memory; `name` is used in messages.
   // With check_crc false the checksum is not verified (fuzzing the parsers behind it).

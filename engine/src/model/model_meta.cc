@@ -3,14 +3,16 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "base/binary_io.h"
 #include "parlune/nlp.h"
 
 namespace parlune::detail {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr uint64_t kMaxMetaSize = uint64_t{16} << 20;
 
 std::string meta_path(const std::string& dir) {
   return (std::filesystem::path(dir) / "meta.json").string();
@@ -29,16 +31,13 @@ std::string major_minor(const std::string& version) {
   return mm;
 }
 
-ModelMeta read_meta(const std::string& dir) {
-  const std::string path = meta_path(dir);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("The model file " + path + " is missing or cannot be read.");
-  std::ostringstream text;
-  text << in.rdbuf();
+namespace {
+
+ModelMeta parse_meta(const std::string& text, const std::string& path) {
   auto broken = [&path](const std::string& what) {
     return Error("The model file " + path + " is broken: " + what + ".");
   };
-  Json j = Json::parse(text.str(), nullptr, false);
+  Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) throw broken("it is not valid JSON");
   if (!j.is_object()) throw broken("it is not a JSON object");
   auto text_field = [&](const char* key, bool required) -> std::string {
@@ -85,16 +84,39 @@ ModelMeta read_meta(const std::string& dir) {
   return m;
 }
 
+// A JSON text of the model's own making (sources, accuracy) as a value.
+Json parse_own_json(const std::string& text, const std::string& path) {
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded()) throw Error("Could not write the model file " + path + ": bad JSON.");
+  return j;
+}
+
+}  // namespace
+
+ModelMeta read_meta(const std::string& dir) {
+  const std::string path = meta_path(dir);
+  const std::string text = read_model_file(path, kMaxMetaSize);
+  try {
+    return parse_meta(text, path);
+  } catch (const nlohmann::json::exception& e) {
+    throw Error("The model file " + path + " is broken: " + e.what() + ".");
+  }
+}
+
 void write_meta(const std::string& dir, const ModelMeta& m) {
   Json j;
   j["name"] = m.name;
   j["lang"] = m.lang;
   j["version"] = m.version;
   j["description"] = m.description;
+  const std::string path = meta_path(dir);
   const std::string mm = major_minor(m.engine_version);
+  if (mm.empty() || mm.size() > 12)
+    throw Error("Could not write the model file " + path + ": bad engine version '" +
+                m.engine_version + "'.");
   const size_t dot = mm.find('.');
   const std::string next_minor =
-      mm.empty() ? "" : mm.substr(0, dot + 1) + std::to_string(std::stoul(mm.substr(dot + 1)) + 1);
+      mm.substr(0, dot + 1) + std::to_string(std::stoull(mm.substr(dot + 1)) + 1);
   j["engine"] = {{"name", "parlune"},
                  {"version", m.engine_version},
                  {"compatible", ">=" + mm + ".0,<" + next_minor + ".0"}};
@@ -105,12 +127,17 @@ void write_meta(const std::string& dir, const ModelMeta& m) {
     labels[name] = it == m.labels.end() ? std::vector<std::string>{} : it->second;
   }
   j["labels"] = labels;
-  j["sources"] = Json::parse(m.sources_json);
+  j["sources"] = parse_own_json(m.sources_json, path);
   j["license"] = m.license;
-  j["accuracy"] = Json::parse(m.accuracy_json);
-  const std::string path = meta_path(dir);
+  j["accuracy"] = parse_own_json(m.accuracy_json, path);
+  std::string text;
+  try {
+    text = j.dump(2);
+  } catch (const nlohmann::json::exception& e) {
+    throw Error("Could not write the model file " + path + ": " + e.what() + ".");
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << j.dump(2) << '\n';
+  out << text << '\n';
   out.close();
   if (!out) throw Error("Could not write the model file " + path + ".");
 }

@@ -47,10 +47,8 @@ void check_engine(const detail::ModelMeta& meta) {
                 "; this engine is " + engine_version() + ".");
 }
 
-}  // namespace
-
-std::shared_ptr<const Pipeline> Pipeline::load(const std::string& model_dir,
-                                               const std::vector<std::string>& disabled) {
+std::unique_ptr<PipelineImpl> load_model(const std::string& model_dir,
+                                         const std::vector<std::string>& disabled) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(model_dir, ec))
@@ -82,7 +80,18 @@ std::shared_ptr<const Pipeline> Pipeline::load(const std::string& model_dir,
     }
     impl->stages.push_back(std::move(stage));
   }
-  return std::shared_ptr<const Pipeline>(new Pipeline(std::move(impl)));
+  return impl;
+}
+
+}  // namespace
+
+std::shared_ptr<const Pipeline> Pipeline::load(const std::string& model_dir,
+                                               const std::vector<std::string>& disabled) {
+  try {
+    return std::shared_ptr<const Pipeline>(new Pipeline(load_model(model_dir, disabled)));
+  } catch (const std::bad_alloc&) {
+    throw Error("There is not enough memory to load the model " + model_dir + ".");
+  }
 }
 
 Pipeline::Pipeline(std::unique_ptr<PipelineImpl> impl) : impl_(std::move(impl)) {}

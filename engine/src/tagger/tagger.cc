@@ -12,6 +12,8 @@ namespace parlune::detail {
 namespace {
 
 constexpr size_t kMaxCachedForms = 1 << 20;
+// Scores of the word cache (forms x labels), so that a file cannot ask for more memory.
+constexpr size_t kMaxCachedScores = size_t{1} << 24;
 
 uint64_t form_key(std::string_view form) { return nonzero_key(hash_bytes(form, 2)); }
 
@@ -172,7 +174,9 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
   tagger->allowed_ = KeyTable::read(in, static_cast<uint32_t>(tagger->set_ends_.size()));
   tagger->weights_ = SparseWeights::read(in, static_cast<uint32_t>(classes));
   tagger->cached_forms_ = in.strings();
-  if (tagger->cached_forms_.size() > kMaxCachedForms) in.fail("the word cache is too large");
+  if (tagger->cached_forms_.size() > kMaxCachedForms ||
+      tagger->cached_forms_.size() * classes > kMaxCachedScores)
+    in.fail("the word cache is too large");
   for (const std::string& form : tagger->cached_forms_) {
     if (form.empty() || find_invalid_utf8(form)) in.fail("the word cache holds an invalid word");
   }

@@ -37,11 +37,17 @@ std::map<std::string, std::string> package_members(const std::string& model_dir,
                                                    const ModelMeta& meta) {
   std::map<std::string, std::string> files;
   const std::string root = meta.name + "/" + meta.key() + "/";
-  std::vector<fs::path> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(model_dir))
-    if (entry.is_regular_file()) paths.push_back(entry.path());
-  for (const auto& p : paths)
-    files[root + fs::relative(p, model_dir).generic_string()] = read_file(p);
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(model_dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (it->is_symlink(ec) || ec)
+      throw Error("The model folder " + model_dir +
+                  " holds a link or an unreadable entry: " + p.string() + ".");
+    if (it->is_regular_file(ec))
+      files[root + p.lexically_relative(model_dir).generic_string()] = read_file(p);
+  }
+  if (ec) throw Error("Could not read the model folder " + model_dir + ": " + ec.message() + ".");
 
   const std::string info = meta.key() + ".dist-info/";
   files[info + "METADATA"] = "Metadata-Version: 2.1\nName: " + meta.name +

@@ -58,7 +58,8 @@ std::string license_of(const std::string& train_path) {
 
 // "UD_English-EWT" for ".../UD_English-EWT/train.conllu".
 std::string treebank_name(const std::string& path) {
-  std::string name = fs::absolute(path).parent_path().filename().string();
+  std::error_code ec;
+  std::string name = fs::absolute(path, ec).parent_path().filename().string();
   return name.empty() ? "unknown" : name;
 }
 
@@ -121,11 +122,12 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   fs::create_directories(o.out_dir, ec);
   if (ec) throw Error("Could not create the model folder " + o.out_dir + ": " + ec.message() + ".");
   // Retraining into a model folder: drop the old model's files, so none outlives it.
-  for (const auto& entry : fs::directory_iterator(o.out_dir)) {
-    const fs::path& p = entry.path();
-    if (entry.is_regular_file() && (p.extension() == ".bin" || p.filename() == "meta.json"))
+  for (fs::directory_iterator it(o.out_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if ((p.extension() == ".bin" || p.filename() == "meta.json") && !it->is_directory(ec))
       fs::remove(p, ec);
   }
+  if (ec) throw Error("Could not clear the model folder " + o.out_dir + ": " + ec.message() + ".");
 
   Tokenizer::train(train, log).save((fs::path(o.out_dir) / Tokenizer::kFile).string());
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "model/model_meta.h"
 #include "parlune/nlp.h"
 #include "test_support.h"
 
@@ -57,6 +58,12 @@ TEST(ModelFiles, EveryDamagedComponentFileIsNamed) {
        "is damaged"},
       {"extra bytes", [](const std::string& p) { write_file(p, read_file(p) + "zz"); },
        "is damaged"},
+      {"a folder in its place",
+       [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       "is not a regular file"},
   };
   for (const char* file :
        {"tokenizer.bin", "tagger.bin", "attribute_ruler.bin", "lemmatizer.bin"}) {
@@ -102,6 +109,12 @@ TEST(ModelFiles, BrokenMetaIsNamed) {
          replace_in(m + "/meta.json", "\"pipeline\": [", "\"pipeline\": 3, \"x\": [");
        },
        "meta.json is broken: 'pipeline' is not a list"},
+      {"a folder in its place",
+       [](const std::string& m) {
+         fs::remove(m + "/meta.json");
+         fs::create_directory(m + "/meta.json");
+       },
+       "meta.json is not a regular file"},
       {"no name",
        [](const std::string& m) {
          replace_in(m + "/meta.json", "\"name\": \"en_core_web_sm\"", "\"name\": 7");
@@ -144,4 +157,31 @@ TEST(ModelFiles, MissingFolderIsNamed) {
   parlune::test::TempDir dir;
   const std::string model = dir / "nowhere";
   EXPECT_EQ(load_error(model), "The model folder " + model + " does not exist.");
+}
+
+// Writing meta.json fails with the engine's error, naming the file, whatever the fields hold.
+TEST(ModelFiles, WritingBadMetaGivesErrorNamingTheFile) {
+  struct Case {
+    const char* name;
+    std::function<void(parlune::detail::ModelMeta&)> change;
+  } cases[] = {
+      {"minor version too large",
+       [](auto& m) { m.engine_version = "1.99999999999999999999999.0"; }},
+      {"no version", [](auto& m) { m.engine_version = "latest"; }},
+      {"sources not JSON", [](auto& m) { m.sources_json = "[{"; }},
+      {"description not UTF-8", [](auto& m) { m.description = "caf\xe9"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    parlune::test::TempDir dir;
+    const std::string model = parlune::test::copy_tiny_model(dir);
+    parlune::detail::ModelMeta meta = parlune::detail::read_meta(model);
+    c.change(meta);
+    try {
+      parlune::detail::write_meta(model, meta);
+      ADD_FAILURE() << "no error";
+    } catch (const parlune::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(model + "/meta.json"), std::string::npos) << e.what();
+    }
+  }
 }

@@ -134,3 +134,30 @@ TEST(SparseWeights, DenseAndSparseRowsAddAndRoundTrip) {
   read.add(with_unknown.data(), with_unknown.size(), scores.data());
   EXPECT_EQ(scores, all);
 }
+
+// A file with a valid checksum may announce tables whose product would take hundreds of GB
+// (here 2^20 cached words x 65535 labels); it is refused before anything is allocated.
+TEST(Tagger, AFileAskingForAHugeWordCacheIsRefused) {
+  constexpr uint32_t kClasses = 0xffff;
+  BinaryWriter out;
+  out.strings({"NN"});                           // tags
+  out.strings({"NOUN"});                         // coarse POS
+  out.u32s(std::vector<uint32_t>(kClasses, 0));  // joint label -> tag
+  out.u32s(std::vector<uint32_t>(kClasses, 0));  // joint label -> POS
+  out.u64(0);                                    // ambiguity classes
+  out.u64(0);                                    // word -> ambiguity class
+  out.u32s({});                                  // label set ends
+  out.u32s({});                                  // label sets
+  out.u64(0);                                    // word -> label set
+  out.u32(kClasses);                             // weights: classes, features, entries
+  out.u64(0);
+  out.u64(0);
+  out.strings(std::vector<std::string>(size_t{1} << 20, "a"));  // word cache
+  BinaryReader in(out.image("TAGR", 1), "tagger.bin", "TAGR", 1);
+  try {
+    Tagger::read(in);
+    ADD_FAILURE() << "no error";
+  } catch (const parlune::Error& e) {
+    EXPECT_STREQ(e.what(), "The model file tagger.bin is damaged: the word cache is too large.");
+  }
+}

@@ -164,6 +164,20 @@ TEST(Package, RefusesADamagedModel) {
   EXPECT_FALSE(fs::exists(dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl"));
 }
 
+// Links in a model folder (here one that points to itself) give the engine's error.
+TEST(Package, ALinkLoopInTheModelFolderGivesAnError) {
+  TempDir dir;
+  const std::string model = parlune::test::copy_tiny_model(dir);
+  fs::create_symlink("loop", model + "/loop");
+  try {
+    parlune::write_package(model, dir / "out");
+    ADD_FAILURE() << "no error";
+  } catch (const parlune::Error& e) {
+    EXPECT_NE(std::string(e.what()).find(model), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl"));
+}
+
 TEST(Package, ExtractingKeepsMembersInsideTheFolder) {
   TempDir dir;
   const std::string path = dir / "evil.whl";
