@@ -1,10 +1,13 @@
 // parlune-nlp: train, package, run and evaluate models from the command line.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <thread>
 
+#include "model_folder.h"
 #include "options.h"
 #include "parlune/evaluate.h"
 #include "parlune/nlp.h"
@@ -15,18 +18,74 @@
 namespace {
 
 using parlune::Error;
+using parlune::cli::ModelFolder;
 using parlune::cli::Options;
 using parlune::cli::UsageError;
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  parlune-nlp version\n"
-    "  parlune-nlp train    --lang CODE --name NAME --train T.conllu --dev D.conllu --out "
-    "MODEL_DIR\n"
-    "                       [--test TEST.conllu]\n"
-    "  parlune-nlp package  --model MODEL_DIR --out-dir DIR\n"
-    "  parlune-nlp tag      --model MODEL_DIR --format conllu|text [--input FILE] [--output FILE]\n"
-    "  parlune-nlp evaluate --model MODEL_DIR --gold G.conllu\n";
+struct Command {
+  const char* name;
+  const char* usage;  // printed by "parlune-nlp NAME --help"
+};
+
+constexpr Command kCommands[] = {
+    {"version", "usage: parlune-nlp version\n\nPrints the engine version.\n"},
+    {"train",
+     "usage: parlune-nlp train --lang CODE --name NAME --train T.conllu --dev D.conllu\n"
+     "                         --out MODEL_DIR [--test TEST.conllu]\n\n"
+     "Trains a model on a CoNLL-U treebank and writes the model folder MODEL_DIR.\n"
+     "  --lang   ISO 639-1 code of the language, e.g. en\n"
+     "  --name   model name, e.g. en_core_web_sm\n"
+     "  --train  training sentences; --dev: sentences for model selection only\n"
+     "  --test   sentences only scored, their figures go into meta.json\n"},
+    {"package",
+     "usage: parlune-nlp package --model MODEL_DIR --out-dir DIR\n\n"
+     "Writes the model package DIR/<key>-py3-none-any.whl of a model folder.\n"},
+    {"tag",
+     "usage: parlune-nlp tag --model MODEL_DIR|PACKAGE.whl --format conllu|text\n"
+     "                       [--input FILE] [--output FILE] [--threads N]\n\n"
+     "Tags a text and writes CoNLL-U with LEMMA, UPOS and XPOS filled in.\n"
+     "  --model    a model folder, or a model package file (.whl) as the application ships it\n"
+     "  --format   the form of the INPUT; the output is always CoNLL-U:\n"
+     "             text    UTF-8 text, every non-empty line a sentence\n"
+     "             conllu  CoNLL-U, its tokens kept as given\n"
+     "  --input    the input file (default: standard input)\n"
+     "  --output   the output file, in place only when all went well (default: standard "
+     "output)\n"
+     "  --threads  threads that tag (default: the number of cores); the output is the same\n"
+     "             for any number\n"},
+    {"evaluate",
+     "usage: parlune-nlp evaluate --model MODEL_DIR|PACKAGE.whl --gold G.conllu\n\n"
+     "Tags the words of G.conllu and prints UPOS, XPOS and LEMMA accuracy and tokens/s.\n"},
+};
+
+std::string usage() {
+  std::string text = "usage: parlune-nlp COMMAND [OPTIONS]   (parlune-nlp COMMAND --help)\n\n";
+  for (const Command& c : kCommands) {
+    std::string first = c.usage;
+    first = first.substr(7, first.find("\n\n") - 7);  // without "usage: "
+    for (size_t at = first.find('\n'); at != std::string::npos; at = first.find('\n', at + 1))
+      first.erase(at + 1, 5);  // continuation lines: the indent of "usage: " less two
+    text += "  " + first + "\n";
+  }
+  return text;
+}
+
+bool asks_for_help(const std::vector<std::string>& args) {
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+// --threads: a whole number from 1 to 1024; the number of cores when absent.
+unsigned thread_count(const Options& o) {
+  if (!o.has("threads")) return std::max(1u, std::thread::hardware_concurrency());
+  const std::string& value = o.get("threads");
+  const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
+  const unsigned long n = digits && value.size() <= 4 ? std::stoul(value) : 0;
+  if (n < 1 || n > 1024)
+    throw UsageError("--threads must be a whole number from 1 to 1024, not '" + value + "'");
+  return static_cast<unsigned>(n);
+}
 
 int train(const std::vector<std::string>& args) {
   Options o(args, {"lang", "name", "train", "dev", "out"}, {"test"});
@@ -71,11 +130,13 @@ class OutputFile {
 };
 
 int tag(const std::vector<std::string>& args) {
-  Options o(args, {"model", "format"}, {"input", "output"});
+  Options o(args, {"model", "format"}, {"input", "output", "threads"});
   const std::string format = o.get("format");
   if (format != "conllu" && format != "text")
     throw UsageError("--format must be 'conllu' or 'text', not '" + format + "'");
-  const auto nlp = parlune::Pipeline::load(o.get("model"));
+  const unsigned threads = thread_count(o);
+  const ModelFolder model(o.get("model"));
+  const auto nlp = parlune::Pipeline::load(model.path());
 
   std::ifstream file;
   std::string input_name = "<stdin>";
@@ -88,9 +149,9 @@ int tag(const std::vector<std::string>& args) {
 
   auto run = [&](std::ostream& out) {
     if (format == "conllu")
-      parlune::tag_conllu(*nlp, in, input_name, out);
+      parlune::tag_conllu(*nlp, in, input_name, out, threads);
     else
-      parlune::tag_text(*nlp, in, input_name, out);
+      parlune::tag_text(*nlp, in, input_name, out, threads);
   };
   if (o.has("output")) {
     OutputFile out(o.get("output"));
@@ -106,7 +167,8 @@ int tag(const std::vector<std::string>& args) {
 
 int evaluate(const std::vector<std::string>& args) {
   Options o(args, {"model", "gold"});
-  const auto nlp = parlune::Pipeline::load(o.get("model"));
+  const ModelFolder model(o.get("model"));
+  const auto nlp = parlune::Pipeline::load(model.path());
   const auto a = parlune::evaluate_file(*nlp, o.get("gold"));
   using parlune::Accuracy;
   std::cout << std::fixed << std::setprecision(2)
@@ -129,6 +191,18 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::cout << usage();
+      return 0;
+    }
+    if (asks_for_help(args)) {
+      for (const Command& c : kCommands) {
+        if (command == c.name) {
+          std::cout << c.usage;
+          return 0;
+        }
+      }
+    }
     if (command == "version") {
       if (!args.empty()) throw UsageError("'version' takes no options");
       std::cout << parlune::engine_version() << '\n';
@@ -138,10 +212,6 @@ int main(int argc, char** argv) {
     if (command == "package") return package(args);
     if (command == "tag") return tag(args);
     if (command == "evaluate") return evaluate(args);
-    if (command == "--help" || command == "-h" || command == "help") {
-      std::cout << kUsage;
-      return 0;
-    }
     throw UsageError("unknown command '" + command + "'");
   } catch (const UsageError& e) {
     std::cerr << "parlune-nlp: " << e.what() << " (see 'parlune-nlp --help')\n";

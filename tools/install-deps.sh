@@ -14,6 +14,7 @@ packages=(
   libbenchmark-dev
   iso-codes
   file go-md2man lintian appstream
+  parallel
 )
 
 missing=()

@@ -227,3 +227,120 @@ TEST(Cli, FailedTagLeavesNoOutputFile) {
   EXPECT_FALSE(fs::exists(dir / "out.conllu"));
   EXPECT_FALSE(fs::exists(dir / "out.conllu.partial"));
 }
+
+TEST(Cli, EveryCommandHasHelp) {
+  for (const std::string command : {"version", "train", "package", "tag", "evaluate"}) {
+    SCOPED_TRACE(command);
+    for (const char* flag : {"--help", "-h"}) {
+      const Result r = run({command, flag});
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.out.rfind("usage: parlune-nlp " + command, 0), 0u) << r.out;
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  // After other options too; the usage of tag names the input's forms and the output.
+  const Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--help"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* part : {"--format", "the form of the INPUT", "the output is always CoNLL-U",
+                           "PACKAGE.whl", "--threads N"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  const Result all = run({"--help"});
+  EXPECT_EQ(all.code, 0);
+  EXPECT_NE(all.out.find("parlune-nlp tag --model MODEL_DIR|PACKAGE.whl"), std::string::npos);
+}
+
+TEST(Cli, ModelPackageFileServesAsModel) {
+  const std::string text = "The cat sat on the mat.\n";
+  const Result folder = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text"}, text);
+  const Result package = run({"tag", "--model", PARLUNE_TINY_PACKAGE, "--format", "text"}, text);
+  ASSERT_EQ(package.code, 0) << package.err;
+  EXPECT_EQ(package.out, folder.out);
+  const Result scores = run({"evaluate", "--model", PARLUNE_TINY_PACKAGE, "--gold",
+                             parlune::test::fixture("tiny/dev.conllu")});
+  EXPECT_EQ(scores.code, 0) << scores.err;
+
+  TempDir dir;
+  write_file(dir / "broken.whl", "not a zip archive");
+  for (const std::string& bad : {dir / "missing.whl", dir / "broken.whl"}) {
+    const Result r = run({"tag", "--model", bad, "--format", "text"}, text);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(count_lines(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+  }
+}
+
+namespace {
+
+// Sentences of the tiny treebank repeated: several batches for the worker threads.
+std::string many_sentences(const std::string& path, int copies) {
+  const std::string one = read_file(parlune::test::fixture(path));
+  std::string all;
+  for (int i = 0; i < copies; ++i) all += one;
+  return all;
+}
+
+std::string text_lines(int copies) {
+  std::string text;
+  for (const char* line :
+       {"The cat sat on the mat.", "", "  It's  raining\tagain .", "Birds fly south in winter."})
+    text += std::string(line) + "\n";
+  std::string all;
+  for (int i = 0; i < copies; ++i) all += text;
+  return all;
+}
+
+}  // namespace
+
+TEST(Cli, ThreadsGiveTheOutputOfOneThreadInOrder) {
+  struct Case {
+    const char* format;
+    std::string input;
+    int code;
+  } cases[] = {
+      {"text", text_lines(400), 0},
+      {"conllu", many_sentences("tiny/train.conllu", 20), 0},
+      {"text", text_lines(300) + "bro\xC3\x28ken\n" + text_lines(10), 1},  // fails mid-way
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + ", " + std::to_string(c.input.size()) + " bytes");
+    const auto tag = [&](const char* threads) {
+      return run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", c.format, "--threads", threads},
+                 c.input);
+    };
+    const Result one = tag("1");
+    EXPECT_EQ(one.code, c.code) << one.err;
+    EXPECT_GT(count_lines(one.out), 1000u);
+    for (const char* threads : {"2", "3", "8"}) {
+      const Result many = tag(threads);
+      EXPECT_EQ(many.code, one.code);
+      EXPECT_TRUE(many.out == one.out) << threads << " threads";
+      EXPECT_EQ(many.err, one.err);
+    }
+    // The default is the number of cores.
+    EXPECT_TRUE(run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", c.format}, c.input).out ==
+                one.out);
+  }
+  for (const char* bad : {"0", "-1", "two", "1025", "1.5"}) {
+    const Result r =
+        run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text", "--threads", bad}, "a\n");
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("--threads must be a whole number"), std::string::npos) << r.err;
+  }
+}
+
+// Beyond one machine: GNU parallel runs two jobs over pieces of the input (cut at sentence
+// ends) and joins their output in order, as the README shows.
+TEST(Cli, GnuParallelOverSplitInputEqualsOneRun) {
+  TempDir dir;
+  write_file(dir / "in.conllu", many_sentences("tiny/train.conllu", 30));
+  const Result single = run(
+      {"tag", "--model", PARLUNE_TINY_PACKAGE, "--format", "conllu", "--input", dir / "in.conllu"});
+  ASSERT_EQ(single.code, 0) << single.err;
+  const std::string command =
+      "parallel --will-cite --pipe -k --recend '\\n\\n' --block 16k -j2 " + quote(PARLUNE_NLP_BIN) +
+      " tag --model " + quote(PARLUNE_TINY_PACKAGE) + " --format conllu --threads 1 <" +
+      quote(dir / "in.conllu") + " >" + quote(dir / "joined.conllu") + " 2>" + quote(dir / "err");
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir / "err");
+  EXPECT_GT(read_file(dir / "in.conllu").size(), 4 * 16 * 1024u);  // at least four pieces
+  EXPECT_TRUE(read_file(dir / "joined.conllu") == single.out);
+}

@@ -2,15 +2,21 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "base/char_class.h"
 #include "base/conllu.h"
 #include "base/utf8.h"
+#include "train/ordered_work.h"
 
 namespace parlune {
 namespace {
 
 using namespace detail;
+
+// A batch of work for one thread: this many lines, or lines of about this many bytes.
+constexpr size_t kBatchLines = 256;
+constexpr size_t kBatchBytes = 64 * 1024;
 
 const std::string& or_blank(const std::string& s) {
   static const std::string kBlank = "_";
@@ -19,61 +25,126 @@ const std::string& or_blank(const std::string& s) {
 
 }  // namespace
 
-void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out) {
+void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
+                unsigned threads) {
   ConlluReader reader(in, name);
-  ConlluSentence sentence;
-  while (reader.next(sentence)) {
-    const std::vector<Token> tokens = nlp.tag_words(sentence.words());
-    size_t k = 0;
-    for (size_t index : sentence.word_indexes()) {
-      auto& cols = sentence.lines[index].cols;
-      const Token& t = tokens[k++];
-      cols[LEMMA] = or_blank(t.lemma);
-      cols[UPOS] = or_blank(t.pos);
-      cols[XPOS] = or_blank(t.tag);
+  auto read = [&reader](std::vector<ConlluSentence>& batch) {
+    size_t lines = 0;
+    while (lines < kBatchLines) {
+      batch.emplace_back();
+      if (!reader.next(batch.back())) {
+        batch.pop_back();
+        break;
+      }
+      lines += batch.back().lines.size();
     }
-    write_conllu(out, sentence);
-  }
+    return !batch.empty();
+  };
+  auto work = [&nlp](std::vector<ConlluSentence>& batch, std::string& result) {
+    std::ostringstream text;
+    for (ConlluSentence& sentence : batch) {
+      const std::vector<Token> tokens = nlp.tag_words(sentence.words());
+      size_t k = 0;
+      for (size_t index : sentence.word_indexes()) {
+        auto& cols = sentence.lines[index].cols;
+        const Token& t = tokens[k++];
+        cols[LEMMA] = or_blank(t.lemma);
+        cols[UPOS] = or_blank(t.pos);
+        cols[XPOS] = or_blank(t.tag);
+      }
+      write_conllu(text, sentence);
+    }
+    result = text.str();
+  };
+  run_in_order<std::vector<ConlluSentence>, std::string>(
+      threads, read, work, [&out](const std::string& result) { out << result; });
 }
 
-void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out) {
-  std::string line;
-  size_t line_number = 0, sentence_number = 0;
-  while (std::getline(in, line)) {
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    if (auto bad = find_invalid_utf8(line))
-      throw Error(name + ":" + std::to_string(line_number) + ": invalid UTF-8 at byte " +
-                  std::to_string(*bad + 1) + " of the line");
-    const std::vector<Token> tokens = nlp(line);
-    std::vector<size_t> words;
-    for (size_t i = 0; i < tokens.size(); ++i)
-      if (!is_white_space(tokens[i].text)) words.push_back(i);
-    if (words.empty()) continue;
-    // The sentence text from its first to its last word.
-    size_t begin = 0, end = 0, offset = 0;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      if (i == words.front()) begin = offset;
-      offset += tokens[i].text.size();
-      if (i == words.back()) end = offset;
-      offset += tokens[i].space_after;
-    }
-    out << "# sent_id = " << ++sentence_number << '\n'
-        << "# text = " << line.substr(begin, end - begin) << '\n';
-    for (size_t w = 0; w < words.size(); ++w) {
-      const size_t i = words[w];
-      const Token& t = tokens[i];
-      // A blank follows when the token has its single blank, or white space comes next.
-      const bool last = w + 1 == words.size();
-      const bool spaced = t.space_after || (!last && words[w + 1] != i + 1);
-      out << w + 1 << '\t' << t.text << '\t' << or_blank(t.lemma) << '\t' << or_blank(t.pos) << '\t'
-          << or_blank(t.tag) << '\t' << or_blank(t.morph) << "\t_\t_\t_\t"
-          << (spaced || last ? "_" : "SpaceAfter=No") << '\n';
-    }
-    out << '\n';
+namespace {
+
+// Lines of text with the number of the first.
+struct TextBatch {
+  std::vector<std::string> lines;
+  size_t first_line = 0;
+};
+
+// CoNLL-U of a batch of text lines; the "# sent_id" lines are added by the writer, which
+// numbers the sentences of all batches in order: one goes before every offset in `sentences`.
+struct TaggedText {
+  std::string conllu;
+  std::vector<size_t> sentences;
+};
+
+void tag_line(const Pipeline& nlp, const std::string& line, TaggedText& result) {
+  const std::vector<Token> tokens = nlp(line);
+  std::vector<size_t> words;
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (!is_white_space(tokens[i].text)) words.push_back(i);
+  if (words.empty()) return;
+  // The sentence text from its first to its last word.
+  size_t begin = 0, end = 0, offset = 0;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (i == words.front()) begin = offset;
+    offset += tokens[i].text.size();
+    if (i == words.back()) end = offset;
+    offset += tokens[i].space_after;
   }
-  if (in.bad()) throw Error(name + ": read error");
+  std::string& out = result.conllu;
+  result.sentences.push_back(out.size());
+  out.append("# text = ").append(line, begin, end - begin).append("\n");
+  for (size_t w = 0; w < words.size(); ++w) {
+    const size_t i = words[w];
+    const Token& t = tokens[i];
+    // A blank follows when the token has its single blank, or white space comes next.
+    const bool last = w + 1 == words.size();
+    const bool spaced = t.space_after || (!last && words[w + 1] != i + 1);
+    out.append(std::to_string(w + 1)).append("\t").append(t.text).append("\t");
+    out.append(or_blank(t.lemma)).append("\t").append(or_blank(t.pos)).append("\t");
+    out.append(or_blank(t.tag)).append("\t").append(or_blank(t.morph)).append("\t_\t_\t_\t");
+    out.append(spaced || last ? "_" : "SpaceAfter=No").append("\n");
+  }
+  out.append("\n");
+}
+
+}  // namespace
+
+void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
+              unsigned threads) {
+  size_t line_number = 0, sentence_number = 0;
+  auto read = [&](TextBatch& batch) {
+    batch.first_line = line_number + 1;
+    size_t bytes = 0;
+    std::string line;
+    while (batch.lines.size() < kBatchLines && bytes < kBatchBytes && std::getline(in, line)) {
+      ++line_number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+      bytes += line.size();
+      batch.lines.push_back(std::move(line));
+    }
+    if (in.bad()) throw Error(name + ": read error");
+    return !batch.lines.empty();
+  };
+  auto work = [&](const TextBatch& batch, TaggedText& result) {
+    for (size_t k = 0; k < batch.lines.size(); ++k) {
+      const std::string& line = batch.lines[k];
+      if (auto bad = find_invalid_utf8(line))
+        throw Error(name + ":" + std::to_string(batch.first_line + k) + ": invalid UTF-8 at byte " +
+                    std::to_string(*bad + 1) + " of the line");
+      tag_line(nlp, line, result);
+    }
+  };
+  auto write = [&](const TaggedText& result) {
+    size_t from = 0;
+    for (size_t at : result.sentences) {
+      out.write(result.conllu.data() + from, static_cast<std::streamsize>(at - from));
+      out << "# sent_id = " << ++sentence_number << '\n';
+      from = at;
+    }
+    out.write(result.conllu.data() + from,
+              static_cast<std::streamsize>(result.conllu.size() - from));
+  };
+  run_in_order<TextBatch, TaggedText>(threads, read, work, write);
 }
 
 }  // namespace parlune
