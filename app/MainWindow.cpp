@@ -7,9 +7,11 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
 
 #include "documents/get_content.h"
+#include "helpers/WindowSize.h"
 #include "jobs/JobWorker.h"
 #include "models/TagSetViewer.h"
 #include "widgets/Dialogs.h"
@@ -32,7 +34,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), fileIOGUI(documen
   set_up_output_display();
   connectActions();
   toggleUserData();
-  resize(1344, 756);
+  resize(fittedWindowSize(QSize(1344, 756), QGuiApplication::primaryScreen()->availableGeometry(),
+                          frameAllowance()));
   center();
 }
 
@@ -51,9 +54,16 @@ void MainWindow::createModelFolders() {
 }
 
 void MainWindow::center() {
-  QRect frame = frameGeometry();
-  frame.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
-  move(frame.topLeft());
+  move(centredTopLeft(frameGeometry().size(),
+                      QGuiApplication::primaryScreen()->availableGeometry()));
+}
+
+QSize MainWindow::frameAllowance() const {
+  // Before the window is first shown its frame is not known yet: the style's estimate then.
+  const QSize known = frameGeometry().size() - size();
+  if (!known.isEmpty()) return known;
+  const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+  return QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border);
 }
 
 void MainWindow::connectActions() {

@@ -2,6 +2,7 @@
 // Its slots are spread over MainWindow*.cpp by feature.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -28,8 +29,11 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void setReleaseDate(const QString& releaseDate) { this->releaseDate = releaseDate; }
   void setInitialDescription(const QString& text) { description = text; }
 
-  // Moves the window so that its frame is centred on the primary screen's available area.
+  // Moves the window so that its frame is centred on the primary screen's available area
+  // (its top-left corner kept on the screen).
   void center();
+  // What the window frame adds to the window's size.
+  QSize frameAllowance() const;
   void connectActions();
 
   // Language models (MainWindow_models.cpp).
@@ -113,5 +117,6 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
 
   std::unique_ptr<QThread> objThread;
   std::unique_ptr<JobWorker> obj;
+  QElapsedTimer jobClock;  // from the start of the job to its time shown: what the user waited
   QString lastModelError;  // why the last unpacking or load failed, for the warning
 };

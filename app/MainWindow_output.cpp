@@ -3,6 +3,7 @@
 #include "helpers/OutputSaver.h"
 #include "helpers/TimeText.h"
 #include "jobs/DisplayOptions.h"
+#include "jobs/JobWorker.h"
 #include "widgets/Dialogs.h"
 
 void MainWindow::set_up_output_display() {
@@ -15,7 +16,14 @@ void MainWindow::set_up_output_display() {
 void MainWindow::set_progress_value(int value) { progressBar->setValue(value); }
 
 void MainWindow::show_time_taken(const QString& message, double time_taken) {
-  statusbar->showMessage(timeTakenText(message, time_taken));
+  // The results of a job reach the window before its time: measured here, the time includes
+  // showing them, which is what the user waited for.
+  if (jobClock.isValid()) {
+    time_taken = jobClock.nsecsElapsed() / 1e9;
+    jobClock.invalidate();
+  }
+  statusbar->showMessage(message == JobWorker::stoppedLabel() ? stoppedText(time_taken)
+                                                              : timeTakenText(message, time_taken));
 }
 
 void MainWindow::show_warning(const QString& message) {

@@ -55,6 +55,7 @@ void MainWindow::startJob(std::unique_ptr<JobWorker> worker,
   threadAboutToStart();
   connect(objThread.get(), &QThread::started, obj.get(), &JobWorker::start);
   connect(objThread.get(), &QThread::finished, this, &MainWindow::threadFinished);
+  jobClock.start();
   objThread->start();
 }
 

@@ -18,33 +18,21 @@
 #include <cstring>
 
 #include "jobs/MultiTextProcessor.h"
-#include "jobs/SingleTextProcessor.h"
 
 namespace {
 
 std::atomic<long long> tokensSeen{0};
 
-// The job's formatter, counting the tokens the engine returns.
-class CountingFormatter : public SingleTextProcessor {
- public:
-  using SingleTextProcessor::SingleTextProcessor;
-
- protected:
-  std::vector<parlune::Token> tokenize(const std::string& text) const override {
-    std::vector<parlune::Token> tokens = SingleTextProcessor::tokenize(text);
-    tokensSeen += static_cast<long long>(tokens.size());
-    return tokens;
-  }
-};
-
+// The file job, counting the tokens the engine returns.
 class CountingJob : public MultiTextProcessor {
  public:
   using MultiTextProcessor::MultiTextProcessor;
 
  protected:
-  std::unique_ptr<SingleTextProcessor> makeFormatter() const override {
-    return std::make_unique<CountingFormatter>(SingleTextProcessorParams{
-        Params.nlp, Params.display_order, Params.display_format, Params.replace_line_endings, {}});
+  std::vector<parlune::Token> tokenize(std::string_view text) const override {
+    std::vector<parlune::Token> tokens = MultiTextProcessor::tokenize(text);
+    tokensSeen += static_cast<long long>(tokens.size());
+    return tokens;
   }
 };
 

@@ -3,10 +3,12 @@
 #include <zip.h>
 #include <QFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "documents/DocumentError.h"
+#include "documents/ReadControl.h"
 
 namespace {
 
@@ -80,20 +82,46 @@ class BodyTextReader {
       sawDocument_ = true;
     } else if (depth == 2 && name == QLatin1String("body")) {
       bodyDepth_ = depth;
+      containerDepth_ = depth;
     } else if (paragraphDepth_ < 0) {
-      if (bodyDepth_ > 0 && depth == bodyDepth_ + 1 && name == QLatin1String("p")) {
-        if (paragraphs_++ > 0) text_ += QLatin1Char('\n');
-        paragraphDepth_ = depth;
-      }
+      if (containerDepth_ != depth - 1) return;  // not in the body's flow of text
+      if (name == QLatin1String("p"))
+        startParagraph(depth);
+      else if (isContainer(name))
+        containerDepth_ = depth;
     } else if (skipDepth_ < 0) {
       inParagraph(name, depth);
     }
   }
 
+  // Elements of the body whose paragraphs are the body's text, in document order: tables,
+  // their rows and cells, content controls and custom XML.
+  static bool isContainer(const QString& name) {
+    return name == QLatin1String("tbl") || name == QLatin1String("tr") ||
+           name == QLatin1String("tc") || name == QLatin1String("sdt") ||
+           name == QLatin1String("sdtContent") || name == QLatin1String("customXml");
+  }
+
+  void startParagraph(int depth) {
+    if (paragraphs_++ > 0 && !joinNext_) text_ += QLatin1Char('\n');
+    joinNext_ = false;
+    paragraphDepth_ = depth;
+  }
+
   // An element inside a body paragraph.
   void inParagraph(const QString& name, int depth) {
-    if (name == QLatin1String("p") || name == QLatin1String("txbxContent")) {
-      skipDepth_ = depth;  // text boxes and other nested paragraphs are not body text
+    if (name == QLatin1String("p") || name == QLatin1String("txbxContent") ||
+        name == QLatin1String("moveFrom") || name == QLatin1String("del")) {
+      // Text boxes and other nested paragraphs are not body text; text moved away or deleted
+      // by tracked changes is no longer the document's text.
+      if (name == QLatin1String("moveFrom") || name == QLatin1String("del")) {
+        // In the properties of the paragraph mark: the mark itself was moved or deleted, so
+        // this paragraph runs on into the next.
+        if (parent() == QLatin1String("rPr") && names_.size() >= 3 &&
+            names_[names_.size() - 3] == QLatin1String("pPr"))
+          joinNext_ = true;
+      }
+      skipDepth_ = depth;
     } else if (name == QLatin1String("t")) {
       inText_ = true;
     } else if (parent() == QLatin1String("r")) {
@@ -110,7 +138,8 @@ class BodyTextReader {
     const int depth = static_cast<int>(names_.size());
     if (depth == skipDepth_) skipDepth_ = -1;
     if (depth == paragraphDepth_) paragraphDepth_ = -1;
-    if (depth == bodyDepth_) bodyDepth_ = -1;
+    if (depth == containerDepth_) containerDepth_ = depth - 1;
+    if (depth == bodyDepth_) bodyDepth_ = containerDepth_ = -1;
     if (names_.back() == QLatin1String("t")) inText_ = false;
     names_.pop_back();
   }
@@ -121,7 +150,9 @@ class BodyTextReader {
   std::vector<QString> names_;  // open elements, outermost first
   bool sawDocument_ = false;
   int bodyDepth_ = -1;       // depth of w:body while inside it
+  int containerDepth_ = -1;  // depth of the innermost open body or container element
   int paragraphDepth_ = -1;  // depth of the body paragraph being read
+  bool joinNext_ = false;    // the last paragraph's mark was moved or deleted
   int skipDepth_ = -1;       // depth of a nested element whose content is not read
   bool inText_ = false;
   int paragraphs_ = 0;
@@ -164,12 +195,14 @@ QString docx_body_text(const QByteArray& documentXml, const DocxLimits& limits) 
 namespace {
 
 // Reads the body text from an opened archive; `name` names the document in messages.
-QString readBody(zip_t* archive, const QString& name, const DocxLimits& limits) {
+QString readBody(zip_t* archive, const QString& name, const DocxLimits& limits,
+                 const ReadControl& control = {}) {
   const zip_int64_t index = zip_name_locate(archive, kDocumentPart, 0);
   if (index < 0)
     throw DocumentError(
         QStringLiteral("%1 is not a DOCX document: it has no %2").arg(name, kDocumentPart));
   zip_stat_t stat;
+  zip_stat_init(&stat);
   if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
       stat.size > limits.maxXmlBytes)
     throw DocumentError(tooLarge(name, limits));
@@ -192,6 +225,9 @@ QString readBody(zip_t* archive, const QString& name, const DocxLimits& limits) 
     total += static_cast<std::uint64_t>(got);
     if (total > limits.maxXmlBytes) throw DocumentError(tooLarge(name, limits));
     reader.addData(buffer.data(), static_cast<int>(got));
+    control.checkStop();
+    if (stat.valid & ZIP_STAT_SIZE && stat.size > 0)
+      control.report(std::min(1.0, double(total) / double(stat.size)));
   }
   return reader.finish();
 }
@@ -203,14 +239,15 @@ QString notZip(const QString& name, int code) {
 
 }  // namespace
 
-QString convert_docx_to_txt(const QString& path, const DocxLimits& limits) {
+QString convert_docx_to_txt(const QString& path, const DocxLimits& limits,
+                            const ReadControl& control) {
   checkReadableFile(path);
   const QString name = QStringLiteral("\"%1\"").arg(path);
   int code = 0;
   std::unique_ptr<zip_t, ZipCloser> archive(
       zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
   if (!archive) throw DocumentError(notZip(name, code));
-  return readBody(archive.get(), name, limits);
+  return readBody(archive.get(), name, limits, control);
 }
 
 QString convert_docx_data_to_txt(const QByteArray& data, const DocxLimits& limits) {

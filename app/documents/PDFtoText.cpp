@@ -35,7 +35,7 @@ void expandLigatures(QString& text) {
 
 }  // namespace
 
-QString convert_pdf_to_txt(const QString& path) {
+QString convert_pdf_to_txt(const QString& path, const ReadControl& control) {
   checkReadableFile(path);
   silencePoppler();
   const QByteArray nativePath = QFile::encodeName(path);
@@ -53,18 +53,27 @@ QString convert_pdf_to_txt(const QString& path) {
         QStringLiteral("the PDF document \"%1\" does not permit copying its text").arg(path));
 
   QString text;
+  bool anyText = false;
   const int pages = doc->pages();
   for (int i = 0; i < pages; ++i) {
+    control.checkStop();
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page)
       throw DocumentError(
           QStringLiteral("page %1 of the PDF document \"%2\" cannot be read").arg(i + 1).arg(path));
-    QString pageText = fromUstring(page->text(poppler::rectf(), poppler::page::physical_layout));
+    // Reading order: columns one after the other, no blanks added to lay the text out.
+    QString pageText =
+        fromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
     // Pages follow each other on new lines, without the form feed poppler ends a page with.
-    if (pageText.endsWith(QLatin1Char('\f'))) pageText.chop(1);
-    if (i > 0 && !text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+    while (pageText.endsWith(QLatin1Char('\f')) || pageText.endsWith(QLatin1Char('\n')))
+      pageText.chop(1);
+    anyText = anyText || !pageText.trimmed().isEmpty();
+    if (i > 0) text += QLatin1Char('\n');
     text += pageText;
+    control.report(double(i + 1) / pages);
   }
+  if (pages > 0 && !anyText)
+    throw DocumentError(QStringLiteral("the PDF has no text layer: scanned pages need OCR first"));
   expandLigatures(text);
   return text;
 }

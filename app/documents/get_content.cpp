@@ -59,12 +59,15 @@ QString normalizeLineEnds(QString text) {
   return text;
 }
 
-DocumentContent get_content(const QString& doc_path, const QString& encoding) {
+DocumentContent get_content(const QString& doc_path, const QString& encoding,
+                            const ReadControl& control) {
   const QString suffix = FileIO::extension(doc_path).toLower();
   try {
     if (suffix == QLatin1String(".txt")) return readTextFile(doc_path, encoding);
-    if (suffix == QLatin1String(".pdf")) return DocumentContent{convert_pdf_to_txt(doc_path), {}};
-    if (suffix == QLatin1String(".docx")) return DocumentContent{convert_docx_to_txt(doc_path), {}};
+    if (suffix == QLatin1String(".pdf"))
+      return DocumentContent{convert_pdf_to_txt(doc_path, control), {}};
+    if (suffix == QLatin1String(".docx"))
+      return DocumentContent{convert_docx_to_txt(doc_path, DocxLimits(), control), {}};
     return DocumentContent{};
   } catch (const DocumentError& e) {
     return failure(QStringLiteral("Error: "), e.description());

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "documents/ReadControl.h"
+
 // The text of a document, or why it could not be read. A non-empty `error` always comes
 // with an empty `content`; an empty `error` means success, even when `content` is empty.
 struct DocumentContent {
@@ -22,9 +24,11 @@ constexpr qint64 kMaxTextFileBytes = 512LL * 1024 * 1024;
 // strict UTF-8 (a leading byte-order mark dropped, CR LF and lone CR read as LF), ".pdf" and
 // ".docx" go to their converters, anything else gives empty content without an error.
 // `encoding` is "utf-8-sig" (drops a leading byte-order mark, the default) or "utf-8".
-// Never throws.
+// `control` follows the pages of a long document and can cut the read short (the result is
+// then an error). Never throws.
 DocumentContent get_content(const QString& doc_path,
-                            const QString& encoding = QStringLiteral("utf-8-sig"));
+                            const QString& encoding = QStringLiteral("utf-8-sig"),
+                            const ReadControl& control = ReadControl());
 
 // Replaces every CR LF pair and every lone CR by LF.
 QString normalizeLineEnds(QString text);

@@ -2,8 +2,20 @@
 
 #include <cmath>
 
-QString timeTakenText(const QString& message, double seconds) {
+namespace {
+
+QString secondsText(double seconds) {
   QString number = QString::number(std::round(seconds * 1e4) / 1e4, 'f', 4);
   while (number.endsWith(QLatin1Char('0')) && !number.endsWith(QLatin1String(".0"))) number.chop(1);
-  return QStringLiteral("%1: %2 seconds").arg(message, number);
+  return number;
+}
+
+}  // namespace
+
+QString timeTakenText(const QString& message, double seconds) {
+  return QStringLiteral("%1: %2 seconds").arg(message, secondsText(seconds));
+}
+
+QString stoppedText(double seconds) {
+  return QStringLiteral("Job stopped after %1 seconds").arg(secondsText(seconds));
 }

@@ -1,6 +1,7 @@
 // Base of the tagging workers: the six job signals and a stop request.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -14,6 +15,9 @@ class JobWorker : public QObject {
   void requestStop() { stopRequested_.store(true); }
   bool stopRequested() const { return stopRequested_.load(); }
 
+  // The label of signalTime when a stop request ended the job early ("Time taken" otherwise).
+  static QString stoppedLabel() { return QStringLiteral("Stopped"); }
+
  public slots:
   virtual void start() = 0;
 
@@ -24,6 +28,13 @@ class JobWorker : public QObject {
   void signalWarningScroll(const QString& message, const QString& report);
   void signalResult(const QString& text);
   void signalFinished();
+
+ protected:
+  // Emits signalTime with the seconds since `timer` started.
+  void emitTime(const QElapsedTimer& timer, bool stopped) {
+    emit signalTime(stopped ? stoppedLabel() : QStringLiteral("Time taken"),
+                    timer.nsecsElapsed() / 1e9);
+  }
 
  private:
   std::atomic_bool stopRequested_{false};

@@ -3,17 +3,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "documents/Hyphenation.h"
 #include "documents/get_content.h"
 #include "helpers/FileIO.h"
 #include "helpers/LineSeparator.h"
-#include "jobs/SingleTextProcessor.h"
+#include "jobs/LineTagger.h"
 
 namespace {
 
@@ -50,10 +52,22 @@ QString resultName(const QString& input, const QString& output) {
   return QStringLiteral("%1 (saved as %2/%3)").arg(name, taggedFolderName(), written);
 }
 
+// Writes `text` with the platform's line separator for every line feed.
+bool writeText(QSaveFile& file, QString text, QString& problem) {
+  if (lineSeparator() != QLatin1String("\n")) text.replace(QLatin1Char('\n'), lineSeparator());
+  const QByteArray bytes = text.toUtf8();
+  if (file.write(bytes) == bytes.size()) return true;
+  problem = file.errorString();
+  return false;
+}
+
+// Share of a document's progress given to reading it, when its reader reports pages.
+constexpr double kReadShare = 0.3;
+
 }  // namespace
 
 MultiTextProcessor::MultiTextProcessor(MultiTextProcessorParams params)
-    : Params(std::move(params)) {}
+    : Params(std::move(params)), formatter_(Params.display_order, Params.display_format) {}
 
 QString MultiTextProcessor::outputFolder(const QString& inputPath) {
   return QDir(QFileInfo(inputPath).path()).filePath(taggedFolderName());
@@ -98,34 +112,60 @@ QList<QPair<int, int>> MultiTextProcessor::progressPlan(int fileCount) {
   return plan;
 }
 
-std::unique_ptr<SingleTextProcessor> MultiTextProcessor::makeFormatter() const {
-  return std::make_unique<SingleTextProcessor>(SingleTextProcessorParams{
-      Params.nlp, Params.display_order, Params.display_format, Params.replace_line_endings, {}});
+double MultiTextProcessor::progressAt(double filesDone, int fileCount) {
+  if (fileCount >= 10) return 10.0 * filesDone / (fileCount / 10);
+  return fileCount > 0 ? filesDone * 100.0 / fileCount : 0.0;
 }
 
-bool MultiTextProcessor::writeLine(QSaveFile& file, QString line, QString& problem) {
-  // Vertical layout: the token lines end with the platform's separator too.
-  if (lineSeparator() != QLatin1String("\n")) line.replace(QLatin1Char('\n'), lineSeparator());
-  line += lineSeparator();
-  const QByteArray bytes = line.toUtf8();
-  if (file.write(bytes) == bytes.size()) return true;
-  problem = file.errorString();
-  return false;
+std::vector<parlune::Token> MultiTextProcessor::tokenize(std::string_view text) const {
+  return (*Params.nlp)(text);
 }
 
-MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(const SingleTextProcessor& formatter,
-                                                            QString content,
-                                                            const QString& outputPath,
-                                                            QString& problem) {
+QString MultiTextProcessor::readInput(const QString& input, QString& error,
+                                      const std::function<void(double)>& progress) {
+  ReadControl control;
+  control.stopRequested = [this] { return stopRequested(); };
+  control.progress = progress;
+  DocumentContent document = get_content(input, QStringLiteral("utf-8-sig"), control);
+  error = document.error;
+  if (!error.isEmpty() || FileIO::extension(input).toLower() != QLatin1String(".pdf"))
+    return std::move(document.content);
+  // PDF lines end where the page's lines end: words broken there are joined again.
+  return joinHyphenatedWords(document.content, [this](const QString& word) {
+    return Params.nlp->knows_word(word.toStdString());
+  });
+}
+
+MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(
+    const QString& content, const QString& outputPath, QString& problem,
+    const std::function<void(double)>& progress) {
   QSaveFile file(outputPath);
   if (!file.open(QIODevice::WriteOnly)) {
     problem = file.errorString();
     return Outcome::Failed;
   }
+  const Tokenize tokenize = [this](std::string_view text) { return this->tokenize(text); };
+  bool failed = false;
+  // Writes each formatted piece as it comes; stops at a stop request or a write failure.
+  auto writeLine = [&](QStringView line, qsizetype lineStart) {
+    const bool complete =
+        tagLine(line, tokenize, formatter_, [&](const QString& text, qsizetype done) {
+          if (!writeText(file, text, problem)) {
+            failed = true;
+            return false;
+          }
+          if (!content.isEmpty()) progress(double(lineStart + done) / content.size());
+          return !stopRequested();
+        });
+    if (!complete) return false;
+    failed = !writeText(file, lineSeparator(), problem);
+    return !failed;
+  };
   try {
     if (Params.replace_line_endings) {
-      content.replace(lineBreakRuns(), QStringLiteral(" "));
-      if (!writeLine(file, formatter.process_text_line(content), problem)) return Outcome::Failed;
+      QString oneLine = content;
+      oneLine.replace(lineBreakRuns(), QStringLiteral(" "));
+      if (!writeLine(oneLine, 0)) return failed ? Outcome::Failed : Outcome::Stopped;
     } else {
       // Every single CR and every single LF ends a line of its own.
       int from = 0;
@@ -135,8 +175,8 @@ MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(const SingleTextProc
         while (end < content.size() && content[end] != QLatin1Char('\n') &&
                content[end] != QLatin1Char('\r'))
           ++end;
-        if (!writeLine(file, formatter.process_text_line(content.mid(from, end - from)), problem))
-          return Outcome::Failed;
+        if (!writeLine(QStringView(content).mid(from, end - from), from))
+          return failed ? Outcome::Failed : Outcome::Stopped;
         if (end == content.size()) break;
         from = end + 1;
       }
@@ -145,6 +185,7 @@ MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(const SingleTextProc
     problem = QString::fromStdString(e.what());
     return Outcome::Failed;
   }
+  if (stopRequested()) return Outcome::Stopped;
   if (!file.commit()) {
     problem = file.errorString();
     return Outcome::Failed;
@@ -157,21 +198,32 @@ void MultiTextProcessor::start() {
   timer.start();
   emit signalProgress(0);
 
-  const QList<QPair<int, int>> plan = progressPlan(Params.user_files.size());
+  const int fileCount = Params.user_files.size();
+  const QList<QPair<int, int>> plan = progressPlan(fileCount);
   const QStringList outputs = outputPaths(Params.user_files);
-  int nextProgress = 0;
-
-  const std::unique_ptr<SingleTextProcessor> formatter = makeFormatter();
+  int nextPlanned = 0;
+  int lastProgress = 0;
   QStringList readErrors;
   bool stopped = false;
 
-  for (int i = 0; i < Params.user_files.size(); ++i) {
+  for (int i = 0; i < fileCount; ++i) {
     if (stopRequested()) {
       stopped = true;
       break;
     }
-    if (nextProgress < plan.size() && plan[nextProgress].second == i)
-      emit signalProgress(plan[nextProgress++].first);
+    if (nextPlanned < plan.size() && plan[nextPlanned].second == i) {
+      lastProgress = plan[nextPlanned++].first;
+      emit signalProgress(lastProgress);
+    }
+    // Inside a file the bar moves on with the share done, short of the next file's value.
+    double readShare = 0;
+    auto inFile = [&](double share) {
+      if (share >= 1) return;
+      const int value = static_cast<int>(std::floor(progressAt(i + share, fileCount)));
+      if (value <= lastProgress) return;
+      lastProgress = value;
+      emit signalProgress(value);
+    };
 
     const QString& input = Params.user_files[i];
     const QString& output = outputs[i];
@@ -180,12 +232,22 @@ void MultiTextProcessor::start() {
       emit signalWarning(saveFailure(output, problem));
       break;
     }
-    DocumentContent document = get_content(input);
-    if (!document.error.isEmpty()) {
-      readErrors << input + QLatin1Char('\n') + document.error;
+    QString readError;
+    const QString content = readInput(input, readError, [&](double share) {
+      readShare = kReadShare;
+      inFile(share * kReadShare);
+    });
+    if (stopRequested()) {
+      stopped = true;
+      break;
+    }
+    if (!readError.isEmpty()) {
+      readErrors << input + QLatin1Char('\n') + readError;
       continue;
     }
-    const Outcome outcome = writeTagged(*formatter, std::move(document.content), output, problem);
+    const Outcome outcome = writeTagged(content, output, problem, [&](double share) {
+      inFile(readShare + share * (1 - readShare));
+    });
     if (outcome == Outcome::Stopped) {
       stopped = true;
       break;
@@ -206,6 +268,6 @@ void MultiTextProcessor::start() {
         QStringLiteral("The following files could not be read.\nSee the error report below."),
         readErrors.join(QStringLiteral("\n\n")));
   if (!stopped) emit signalProgress(100);
-  emit signalTime(QStringLiteral("Time taken"), timer.nsecsElapsed() / 1e9);
+  emitTime(timer, stopped);
   emit signalFinished();
 }

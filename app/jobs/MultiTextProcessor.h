@@ -3,13 +3,15 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "jobs/JobParams.h"
 #include "jobs/JobWorker.h"
+#include "jobs/TokenFormatter.h"
 
 class QSaveFile;
-class SingleTextProcessor;
 
 class MultiTextProcessor : public JobWorker {
   Q_OBJECT
@@ -24,28 +26,36 @@ class MultiTextProcessor : public JobWorker {
   // overwrites another.
   static QStringList outputPaths(const QStringList& inputPaths);
 
-  // The progress values the job emits inside its loop for `fileCount` files, paired with the
+  // The progress values the job emits between files for `fileCount` files, paired with the
   // number of the file (from 0) that each one precedes.
   static QList<QPair<int, int>> progressPlan(int fileCount);
+  // The progress value after `filesDone` files (fractions inside a file), in step with
+  // progressPlan at whole files.
+  static double progressAt(double filesDone, int fileCount);
 
   const MultiTextProcessorParams Params;
 
  public slots:
   // Runs the whole job: signalResult with each written file's name; signalWarning and a stop
   // at the first file that cannot be written; signalWarningScroll with every unreadable file
-  // after the loop; then progress 100 (unless stopped), the time and signalFinished.
+  // after the loop; then progress 100 (unless stopped), the time and signalFinished. Inside a
+  // long file the progress moves with the pages read and the text tagged.
   void start() override;
 
  protected:
-  // The line formatter of this job: a SingleTextProcessor on this job's settings that is
-  // never started and only serves process_text_line.
-  virtual std::unique_ptr<SingleTextProcessor> makeFormatter() const;
+  // The engine call for one piece of text (the one place the job calls the engine).
+  virtual std::vector<parlune::Token> tokenize(std::string_view text) const;
 
  private:
   enum class Outcome { Written, Failed, Stopped };
   // Tags `content` into `outputPath`, through a temporary file that replaces the output file
-  // only when complete. On failure fills `problem`.
-  Outcome writeTagged(const SingleTextProcessor& formatter, QString content,
-                      const QString& outputPath, QString& problem);
-  bool writeLine(QSaveFile& file, QString line, QString& problem);
+  // only when complete. `progress` gets the share of the content done. On failure fills
+  // `problem`.
+  Outcome writeTagged(const QString& content, const QString& outputPath, QString& problem,
+                      const std::function<void(double)>& progress);
+  // The content of one input as the job tags it (words split at PDF line ends joined).
+  QString readInput(const QString& input, QString& error,
+                    const std::function<void(double)>& progress);
+
+  const TokenFormatter formatter_;
 };

@@ -4,61 +4,43 @@
 #include <QRegularExpression>
 
 #include "helpers/LineSeparator.h"
-
-namespace {
-
-const QString& field(const parlune::Token& token, const QString& key, QString& buffer) {
-  const std::string* value = &token.text;
-  if (key == QLatin1String("lemma"))
-    value = &token.lemma;
-  else if (key == QLatin1String("pos"))
-    value = &token.pos;
-  else if (key == QLatin1String("tag"))
-    value = &token.tag;
-  buffer = QString::fromStdString(*value);
-  return buffer;
-}
-
-}  // namespace
+#include "jobs/LineTagger.h"
 
 SingleTextProcessor::SingleTextProcessor(SingleTextProcessorParams params)
-    : Params(std::move(params)) {}
+    : Params(std::move(params)), formatter_(Params.display_order, Params.display_format) {}
 
-std::vector<parlune::Token> SingleTextProcessor::tokenize(const std::string& text) const {
+std::vector<parlune::Token> SingleTextProcessor::tokenize(std::string_view text) const {
   return (*Params.nlp)(text);
 }
 
+bool SingleTextProcessor::formatRow(const QString& text, QString& out) const {
+  return tagLine(
+      text, [this](std::string_view piece) { return tokenize(piece); }, formatter_,
+      [&](const QString& piece, qsizetype) {
+        out += piece;
+        return !stopRequested();
+      });
+}
+
 QString SingleTextProcessor::process_text_line(const QString& text) const {
-  const bool horizontal = Params.display_format == QLatin1String("horizontal");
-  const QChar fieldSep = horizontal ? QLatin1Char('_') : QLatin1Char('\t');
-  const QChar tokenSep = horizontal ? QLatin1Char(' ') : QLatin1Char('\n');
-  const std::vector<parlune::Token> tokens = tokenize(text.toStdString());
   QString out;
-  QString buffer;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (i) out += tokenSep;
-    for (int k = 0; k < Params.display_order.size(); ++k) {
-      if (k) out += fieldSep;
-      out += field(tokens[i], Params.display_order[k], buffer);
-    }
-  }
+  formatRow(text, out);
   return out;
 }
 
 QString SingleTextProcessor::get_results() {
+  QString result;
   if (Params.replace_line_endings) {
     QString text = Params.text;
     text.replace(lineBreakRuns(), QStringLiteral(" "));
-    return process_text_line(text);
+    return formatRow(text, result) ? result : QString();
   }
   const QStringList rows = Params.text.split(lineBreakRuns());
-  QStringList formatted;
-  formatted.reserve(rows.size());
-  for (const QString& row : rows) {
-    if (stopRequested()) return QString();
-    formatted << process_text_line(row);
+  for (int i = 0; i < rows.size(); ++i) {
+    if (i) result += lineSeparator();
+    if (!formatRow(rows[i], result)) return QString();
   }
-  return formatted.join(lineSeparator());
+  return result;
 }
 
 void SingleTextProcessor::start() {
@@ -75,6 +57,6 @@ void SingleTextProcessor::start() {
     emit signalWarning(QStringLiteral("The text could not be tagged.\n\nError: %1")
                            .arg(QString::fromStdString(e.what())));
   }
-  emit signalTime(QStringLiteral("Time taken"), timer.nsecsElapsed() / 1e9);
+  emitTime(timer, stopRequested());
   emit signalFinished();
 }

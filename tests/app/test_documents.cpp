@@ -13,6 +13,7 @@
 #endif
 
 #include "documents/DOCXtoText.h"
+#include "documents/Hyphenation.h"
 #include "documents/Utf8Decoder.h"
 #include "documents/get_content.h"
 
@@ -95,6 +96,8 @@ class TestDocuments : public QObject {
   void docxDamaged_data();
   void docxDamaged();
   void docxSizeLimits();
+  void hyphenatedLineEnds_data();
+  void hyphenatedLineEnds();
 
  private:
   QTemporaryDir dir;
@@ -258,7 +261,7 @@ void TestDocuments::fakeDocuments() {
 void TestDocuments::pdfPagesInOrder() {
   const DocumentContent result = get_content(kFixtures + "two_pages.pdf");
   QCOMPARE(result.error, QString());
-  QCOMPARE(result.content, QString("Hello PDF world\nSecond line\nPage two file\n"));
+  QCOMPARE(result.content, QString("Hello PDF world\nSecond line\nPage two file"));
 }
 
 void TestDocuments::pdfRefused_data() {
@@ -293,11 +296,36 @@ void TestDocuments::docxParagraphs_data() {
              "<w:r><w:t>a</w:t><w:tab/><w:t xml:space=\"preserve\">b </w:t></w:r>"
              "<w:r><w:br/><w:t>c</w:t><w:cr/><w:t>d</w:t></w:r></w:p>")
       << "a\tb \nc\nd";
-  QTest::newRow("tables skipped")
+  QTest::newRow("table cells in document order, one line per paragraph")
       << QByteArray(
-             "<w:p><w:r><w:t>A</w:t></w:r></w:p><w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
-             "</w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>B</w:t></w:r></w:p>")
-      << "A\nB";
+             "<w:p><w:r><w:t>A</w:t></w:r></w:p><w:tbl><w:tblPr/><w:tr><w:tc><w:tcPr/><w:p><w:r>"
+             "<w:t>cell 1</w:t></w:r></w:p><w:p><w:r><w:t>more</w:t></w:r></w:p></w:tc><w:tc>"
+             "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>nested</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+             "<w:p/></w:tc></w:tr></w:tbl><w:p><w:r><w:t>B</w:t></w:r></w:p>")
+      << "A\ncell 1\nmore\nnested\n\nB";
+  QTest::newRow("content controls of the body and of a paragraph")
+      << QByteArray(
+             "<w:sdt><w:sdtPr><w:alias w:val=\"Title\"/><w:placeholder><w:docPart "
+             "w:val=\"x\"/></w:placeholder></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Contents"
+             "</w:t></w:r></w:p><w:tbl><w:tr><w:sdt><w:sdtContent><w:tc><w:p><w:r><w:t>in cell"
+             "</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt></w:tr></w:tbl></w:sdtContent>"
+             "</w:sdt><w:p><w:sdt><w:sdtContent><w:r><w:t>Name</w:t></w:r></w:sdtContent></w:sdt>"
+             "<w:r><w:t>: value</w:t></w:r></w:p>")
+      << "Contents\nin cell\nName: value";
+  QTest::newRow("moved text read once")
+      << QByteArray(
+             "<w:p><w:r><w:t xml:space=\"preserve\">Keep </w:t></w:r><w:moveFrom w:id=\"1\">"
+             "<w:r><w:t>moved</w:t></w:r></w:moveFrom></w:p><w:p><w:moveTo w:id=\"2\"><w:r>"
+             "<w:t>moved</w:t></w:r></w:moveTo><w:r><w:t xml:space=\"preserve\"> here</w:t>"
+             "</w:r></w:p>")
+      << "Keep \nmoved here";
+  QTest::newRow("paragraph mark moved or deleted: runs on")
+      << QByteArray(
+             "<w:p><w:pPr><w:rPr><w:moveFrom w:id=\"3\"/></w:rPr></w:pPr><w:moveFrom><w:r><w:t>"
+             "gone</w:t></w:r></w:moveFrom></w:p><w:p><w:pPr><w:rPr><w:del w:id=\"4\"/>"
+             "</w:rPr></w:pPr><w:r><w:t xml:space=\"preserve\">one </w:t></w:r></w:p><w:p><w:r>"
+             "<w:t>line</w:t></w:r></w:p>")
+      << "one line";
   QTest::newRow("hyperlinks and insertions read, deletions not")
       << QByteArray(
              "<w:p><w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>+"
@@ -391,6 +419,40 @@ void TestDocuments::docxSizeLimits() {
   writeBytes(path, bytes);
   const DocumentContent result = get_content(path);
   QVERIFY2(result.error.contains("too large"), qPrintable(result.error));
+}
+
+void TestDocuments::hyphenatedLineEnds_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("joined");
+  QTest::newRow("known word joined") << "the manip-\nulation of data"
+                                     << "the manipulation\nof data";
+  QTest::newRow("compound keeps its hyphen") << "a well-\nknown fact"
+                                             << "a well-known\nfact";
+  QTest::newRow("both known: hyphen kept") << "an e-\nmail here"
+                                           << "an e-mail\nhere";
+  QTest::newRow("neither known: hyphen kept") << "zorb-\nquux x"
+                                              << "zorb-quux\nx";
+  QTest::newRow("case ignored") << "MANIP-\nULATION."
+                                << "MANIPULATION\n.";
+  QTest::newRow("rest of the word alone on its line") << "manip-\nulation\nnext"
+                                                      << "manipulation\nnext";
+  QTest::newRow("blanks after the hyphen") << "manip-  \nulation"
+                                           << "manipulation";
+  QTest::newRow("soft hyphen always joined")
+      << QString::fromUtf8("zorb\xc2\xad\nquux") << "zorbquux";
+  QTest::newRow("not a word end") << "- item\n-\nmanip- \n 2-\n3"
+                                  << "- item\n-\nmanip- \n 2-\n3";
+  QTest::newRow("next line starts otherwise") << "manip-\n ulation"
+                                              << "manip-\n ulation";
+}
+
+void TestDocuments::hyphenatedLineEnds() {
+  QFETCH(QString, text);
+  QFETCH(QString, joined);
+  const QStringList known = {"manipulation", "e-mail", "email", "well", "known"};
+  QCOMPARE(joinHyphenatedWords(
+               text, [&](const QString& w) { return known.contains(w, Qt::CaseInsensitive); }),
+           joined);
 }
 
 QTEST_GUILESS_MAIN(TestDocuments)

@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "TestResources.h"
 #include "helpers/TimeText.h"
+#include "helpers/WindowSize.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ class TestMainWindow : public QObject {
     QVERIFY(w.radioButtonLineEndings->isChecked());
     QCOMPARE(w.comboBoxDisplayOrder->currentText(), QString("word+pos_tag"));
     QCOMPARE(w.comboBoxLanguage->count(), 0);
-    QCOMPARE(w.size(), QSize(1344, 756));
-    QCOMPARE(w.frameGeometry().center(),
-             QGuiApplication::primaryScreen()->availableGeometry().center());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(w.size(), fittedWindowSize(QSize(1344, 756), screen, w.frameAllowance()));
+    QVERIFY(screen.contains(w.frameGeometry().topLeft()));
     QVERIFY(w.jobThread() == nullptr);
     QCOMPARE(w.default_language_model_name, QString("en_core_web_sm"));
     QVERIFY(w.disabled_model_components.isEmpty());

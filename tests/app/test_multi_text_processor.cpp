@@ -8,12 +8,16 @@
 #include <QtTest>
 #include <functional>
 
+#include <csignal>
+
 #ifndef Q_OS_WIN
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
 #include "documents/get_content.h"
 #include "helpers/LineSeparator.h"
+#include "jobs/LineTagger.h"
 #include "jobs/MultiTextProcessor.h"
 #include "jobs/SingleTextProcessor.h"
 
@@ -107,42 +111,21 @@ int lastIndex(const QStringList& log, const QString& prefix) {
   return -1;
 }
 
-// A formatter whose engine call runs `hook` with the number of the call (from 1) first.
-class HookedFormatter : public SingleTextProcessor {
- public:
-  HookedFormatter(SingleTextProcessorParams p, std::function<void(int)> hook)
-      : SingleTextProcessor(std::move(p)), hook_(std::move(hook)) {}
-
- protected:
-  std::vector<parlune::Token> tokenize(const std::string& text) const override {
-    hook_(++calls_);
-    return SingleTextProcessor::tokenize(text);
-  }
-
- private:
-  std::function<void(int)> hook_;
-  mutable int calls_ = 0;
-};
-
-// A file job whose formatter runs a hook before every engine call.
+// A file job whose engine call runs `hook` with the number of the call (from 1) first.
 class HookedJob : public MultiTextProcessor {
  public:
   HookedJob(MultiTextProcessorParams p, std::function<void(HookedJob&, int)> hook)
       : MultiTextProcessor(std::move(p)), hook_(std::move(hook)) {}
 
  protected:
-  std::unique_ptr<SingleTextProcessor> makeFormatter() const override {
-    auto* self = const_cast<HookedJob*>(this);
-    return std::make_unique<HookedFormatter>(SingleTextProcessorParams{Params.nlp,
-                                                                       Params.display_order,
-                                                                       Params.display_format,
-                                                                       Params.replace_line_endings,
-                                                                       {}},
-                                             [self](int call) { self->hook_(*self, call); });
+  std::vector<parlune::Token> tokenize(std::string_view text) const override {
+    hook_(*const_cast<HookedJob*>(this), ++calls_);
+    return MultiTextProcessor::tokenize(text);
   }
 
  private:
   std::function<void(HookedJob&, int)> hook_;
+  mutable int calls_ = 0;
 };
 
 QStringList run(MultiTextProcessor& job) {
@@ -185,6 +168,10 @@ class TestMultiTextProcessor : public QObject {
   void stopWhileWriting();
   void stopFromGuiThread();
   void engineFailureStopsTheJob();
+  void literalOutputs();
+  void writeFailsPartWay();
+  void longLineInBoundedPieces();
+  void stopInsideOneLongLine();
 
  private:
   QString path(const QString& name) const { return temp->filePath(name); }
@@ -212,7 +199,20 @@ void TestMultiTextProcessor::outputsInBothLayouts() {
   const QString in = path("docs/chapter.1.txt");
   writeFile(in, input);
   MultiTextProcessor job(params({in}, layout));
-  const QStringList log = run(job);
+  QStringList log = run(job);
+  // Progress inside the file: rising, below 100 (the last value).
+  int last = -1;
+  for (const QString& entry : log.filter(QRegularExpression("^progress "))) {
+    QVERIFY2(entry.mid(9).toInt() > last, qPrintable(log.join(',')));
+    last = entry.mid(9).toInt();
+  }
+  QCOMPARE(last, 100);
+  log.erase(std::remove_if(log.begin(), log.end(),
+                           [](const QString& e) {
+                             return e.startsWith("progress ") && e != "progress 0" &&
+                                    e != "progress 100";
+                           }),
+            log.end());
   QCOMPARE(log, QStringList({"progress 0", "result chapter.1.txt", "progress 100",
                              "time Time taken", "finished"}));
   const QByteArray output = readFile(path("docs/tagged/chapter.1.txt"));
@@ -449,7 +449,7 @@ void TestMultiTextProcessor::stopBetweenFiles() {
   MultiTextProcessor job(params(files));
   connect(&job, &JobWorker::signalResult, &job, [&job] { job.requestStop(); });
   const QStringList log = run(job);
-  QCOMPARE(log, QStringList({"progress 0", "result a.txt", "time Time taken", "finished"}));
+  QCOMPARE(log, QStringList({"progress 0", "result a.txt", "time Stopped", "finished"}));
   QVERIFY(QFileInfo::exists(path("tagged/a.txt")));
   QVERIFY(!QFileInfo::exists(path("tagged/b.txt")));
 }
@@ -464,8 +464,10 @@ void TestMultiTextProcessor::stopWhileWriting() {
   HookedJob job(params(files), [](HookedJob& self, int call) {
     if (call == 10) self.requestStop();
   });
-  const QStringList log = run(job);
-  QCOMPARE(log, QStringList({"progress 0", "time Time taken", "finished"}));
+  QStringList log = run(job);
+  QCOMPARE(log.first(), QString("progress 0"));
+  QCOMPARE(log.mid(log.size() - 2), QStringList({"time Stopped", "finished"}));
+  QCOMPARE(log.filter("result").size() + log.filter("progress 100").size(), 0);
   QCOMPARE(readFile(path("tagged/long.txt")), QByteArray("old output"));
   QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
   QVERIFY(!QFileInfo::exists(path("tagged/next.txt")));
@@ -528,6 +530,92 @@ void TestMultiTextProcessor::engineFailureStopsTheJob() {
   QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
   QCOMPARE(recorder.log.mid(recorder.log.size() - 3),
            QStringList({"progress 100", "time Time taken", "finished"}));
+}
+
+// The tagged files of a known text, written out (the tiny model's tags).
+void TestMultiTextProcessor::literalOutputs() {
+  const QString in = path("cat.txt");
+  writeFile(in, "The cat sat.\n\nA dog ran.");
+  const QList<QPair<QString, QByteArray>> cases = {
+      {"horizontal", "The_DT cat_NN sat_VBD ._.\n\nA_DT dog_JJ ran_NN ._.\n"},
+      {"vertical", "The\tDT\ncat\tNN\nsat\tVBD\n.\t.\n\nA\tDT\ndog\tJJ\nran\tNN\n.\t.\n"},
+  };
+  for (const auto& c : cases) {
+    MultiTextProcessor job(params({in}, c.first));
+    run(job);
+    QCOMPARE(readFile(path("tagged/cat.txt")),
+             QString::fromUtf8(c.second).replace("\n", lineSeparator()).toUtf8());
+  }
+}
+
+// The output device fails part-way through a tagged file (the file-size limit of the process
+// is set below the output's size): the save-failure warning, the job stops, no half-written
+// output replaces the old one and no temporary file stays.
+void TestMultiTextProcessor::writeFailsPartWay() {
+#ifdef Q_OS_WIN
+  QSKIP("needs a file-size limit");
+#else
+  const QStringList files = {path("long.txt"), path("next.txt")};
+  writeFile(files[0], QByteArray("The cat sat on the mat.\n").repeated(20000));
+  writeFile(files[1], "A dog.");
+  writeFile(path("tagged/long.txt"), "old output");
+  MultiTextProcessor job(params(files));
+  Recorder recorder(job);
+  rlimit saved{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a signal
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+  job.start();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  const QStringList warnings = recorder.ofKind("warning");
+  QCOMPARE(warnings.size(), 1);
+  QVERIFY2(warnings[0].startsWith(
+               "A problem was encountered trying to save the results to the following file:\n" +
+               QDir::toNativeSeparators(path("tagged/long.txt")) + "\n\nError: "),
+           qPrintable(warnings[0]));
+  QVERIFY(warnings[0].endsWith("\n\nThe processing was stopped at this point."));
+  QCOMPARE(recorder.ofKind("result"), QStringList());
+  QCOMPARE(readFile(path("tagged/long.txt")), QByteArray("old output"));
+  QVERIFY(!QFileInfo::exists(path("tagged/next.txt")));
+  QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
+  QCOMPARE(recorder.log.mid(recorder.log.size() - 3),
+           QStringList({"progress 100", "time Time taken", "finished"}));
+#endif
+}
+
+// A line of 2 MB is tagged in pieces of at most kPieceBytes, cut after blanks, so the tokens
+// are those of the whole line; the progress moves while it is tagged.
+void TestMultiTextProcessor::longLineInBoundedPieces() {
+  const QByteArray sentence = "The cat sat on the mat. I love New York!  ";
+  const QByteArray line = sentence.repeated(2 * 1024 * 1024 / sentence.size());
+  writeFile(path("line.txt"), line);
+  int calls = 0;
+  HookedJob job(
+      MultiTextProcessorParams{tinyModel(), {"text"}, "horizontal", false, {path("line.txt")}},
+      [&](HookedJob&, int call) { calls = call; });
+  Recorder recorder(job);
+  job.start();
+  const int pieces = int(line.size() / kPieceBytes);
+  QVERIFY2(calls >= pieces && calls <= 2 * pieces + 1, qPrintable(QString::number(calls)));
+  const QString expected =
+      TokenFormatter({"text"}, "horizontal").format((*tinyModel())(line.toStdString()));
+  QCOMPARE(readFile(path("tagged/line.txt")), (expected + lineSeparator()).toUtf8());
+  QVERIFY(recorder.ofKind("progress").size() > 10);
+}
+
+// Stop while one long line is tagged: the job ends within a piece, marked as stopped.
+void TestMultiTextProcessor::stopInsideOneLongLine() {
+  writeFile(path("line.txt"), QByteArray("The cat sat on the mat. ").repeated(200000));
+  HookedJob job(params({path("line.txt")}), [](HookedJob& self, int call) {
+    if (call == 3) self.requestStop();
+  });
+  const QStringList log = run(job);
+  QCOMPARE(log.mid(log.size() - 2), QStringList({"time Stopped", "finished"}));
+  QVERIFY(!QFileInfo::exists(path("tagged/line.txt")));
+  QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMultiTextProcessor)

@@ -5,6 +5,7 @@
 #include "helpers/LineSeparator.h"
 #include "jobs/DisplayOptions.h"
 #include "jobs/SingleTextProcessor.h"
+#include "jobs/TokenFormatter.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class FailingTextProcessor : public SingleTextProcessor {
   using SingleTextProcessor::SingleTextProcessor;
 
  protected:
-  std::vector<parlune::Token> tokenize(const std::string& text) const override {
+  std::vector<parlune::Token> tokenize(std::string_view text) const override {
     if (text == "bad") throw parlune::Error("the engine broke");
     return SingleTextProcessor::tokenize(text);
   }
@@ -132,6 +133,58 @@ class TestTextJob : public QObject {
     QCOMPARE(job.process_text_line(kSentence), items.join(horizontal ? " " : "\n"));
   }
 
+  // The formatter on two made-up tokens, one with an empty tag and lemma, written out.
+  void formatterLiterals_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("horizontal");
+    QTest::addColumn<QString>("vertical");
+    QTest::newRow("word") << "word"
+                          << "The cat_dog"
+                          << "The\ncat_dog";
+    QTest::newRow("pos") << "pos"
+                         << "DET NOUN"
+                         << "DET\nNOUN";
+    QTest::newRow("lemma") << "lemma"
+                           << "the "
+                           << "the\n";
+    QTest::newRow("word+pos_tag") << "word+pos_tag"
+                                  << "The_DT cat_dog_"
+                                  << "The\tDT\ncat_dog\t";
+    QTest::newRow("word+lemma+pos") << "word+lemma+pos"
+                                    << "The_the_DET cat_dog__NOUN"
+                                    << "The\tthe\tDET\ncat_dog\t\tNOUN";
+    QTest::newRow("word+tag+pos+lemma") << "word+tag+pos+lemma"
+                                        << "The_DT_DET_the cat_dog__NOUN_"
+                                        << "The\tDT\tDET\tthe\ncat_dog\t\tNOUN\t";
+  }
+  void formatterLiterals() {
+    QFETCH(QString, option);
+    QFETCH(QString, horizontal);
+    QFETCH(QString, vertical);
+    std::vector<parlune::Token> tokens(2);
+    tokens[0] = {"The", "the", "DET", "DT", "", true};
+    tokens[1] = {"cat_dog", "", "NOUN", "", "", false};
+    QStringList components;
+    for (const DisplayOption& o : displayOptions())
+      if (o.name == option) components = o.components;
+    QCOMPARE(TokenFormatter(components, "horizontal").format(tokens), horizontal);
+    QCOMPARE(TokenFormatter(components, "vertical").format(tokens), vertical);
+    QCOMPARE(TokenFormatter(components, "anything else").format(tokens), vertical);
+    QCOMPARE(TokenFormatter(components, "horizontal").format({}), QString());
+  }
+
+  // The tiny model's tags of a known sentence, written out.
+  void taggedSentenceLiterals() {
+    SingleTextProcessor horizontal(params("", {"text", "tag"}));
+    QCOMPARE(horizontal.process_text_line("The cat sat."), QString("The_DT cat_NN sat_VBD ._."));
+    SingleTextProcessor vertical(params("", {"text", "pos", "lemma"}, "vertical"));
+    QCOMPARE(vertical.process_text_line("The cat sat."),
+             QString("The\tDET\tthe\ncat\tNOUN\tcat\nsat\tVERB\tsit\n.\tPUNCT\t."));
+    SingleTextProcessor rows(params("The cat sat.\n\nA dog ran.", {"text", "tag"}));
+    QCOMPARE(rows.get_results(),
+             "The_DT cat_NN sat_VBD ._." + lineSeparator() + "A_DT dog_JJ ran_NN ._.");
+  }
+
   void wordOptionGivesSurfaceTexts() {
     SingleTextProcessor job(params("The cat_dog sat."));
     QCOMPARE(job.process_text_line("The cat_dog sat."), QString("The cat_dog sat ."));
@@ -194,7 +247,7 @@ class TestTextJob : public QObject {
   void stopEndsWithoutResult() {
     SingleTextProcessor job(params("ab\ncd\nef"));
     job.requestStop();
-    QCOMPARE(signalOrder(job), QStringList({"progress -1", "Time taken", "finished"}));
+    QCOMPARE(signalOrder(job), QStringList({"progress -1", "Stopped", "finished"}));
   }
 
   void engineFailureBecomesWarning() {

@@ -124,7 +124,8 @@ class TestTextMode : public QObject {
     QTRY_VERIFY(w.pushButtonStart->isEnabled());
     QVERIFY(w.plainTextEditOutput->toPlainText().isEmpty());
     QCOMPARE(w.progressBar->value(), 0);
-    QVERIFY(w.statusbar->currentMessage().startsWith("Time taken: "));
+    QVERIFY2(w.statusbar->currentMessage().startsWith("Job stopped after "),
+             qPrintable(w.statusbar->currentMessage()));
     QVERIFY(!w.pushButtonStop->isEnabled());
   }
 

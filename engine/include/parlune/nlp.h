@@ -5,6 +5,7 @@
 // and tag any number of texts, from any number of threads.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,11 +30,11 @@ const std::string& engine_version();
 // of a text gives the text back unchanged. White space other than the single blank after
 // a token is a token of its own with pos "SPACE" and tag "_SP".
 struct Token {
-  std::string text;   // surface text, verbatim from the input
-  std::string lemma;  // base form; empty when the lemmatizer is disabled
-  std::string pos;    // coarse part of speech (Universal POS); empty when not predicted
-  std::string tag;    // fine-grained tag (e.g. Penn Treebank); empty when not predicted
-  std::string morph;  // morphological features ("Number=Sing|..."); empty when not predicted
+  std::string text;          // surface text, verbatim from the input
+  std::string lemma;         // base form; empty when the lemmatizer is disabled
+  std::string pos;           // coarse part of speech (Universal POS); empty when not predicted
+  std::string tag;           // fine-grained tag (e.g. Penn Treebank); empty when not predicted
+  std::string morph;         // morphological features ("Number=Sing|..."); empty when not predicted
   bool space_after = false;  // one blank (U+0020) follows the token in the input
 };
 
@@ -73,6 +74,10 @@ class Pipeline {
 
   const ModelInfo& info() const;
 
+  // True when the model's training data held `word` (compared without case); false for a
+  // model without a tagger.
+  bool knows_word(std::string_view word) const;
+
   ~Pipeline();
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -81,6 +86,14 @@ class Pipeline {
   explicit Pipeline(std::unique_ptr<PipelineImpl> impl);
   std::unique_ptr<PipelineImpl> impl_;
 };
+
+// Where to cut a long text into pieces that are tagged one at a time, so that memory does not
+// grow with the text: the byte length of the first piece. All of `text` when it has at most
+// `max_bytes` bytes; otherwise at most `max_bytes` bytes (and at least one character) ending
+// after the blank that follows a sentence end, else after a blank that follows a word, else
+// after any white space, else at a character boundary. Cut after a blank, the pieces tokenize
+// as the whole text does.
+std::size_t first_piece_length(std::string_view text, std::size_t max_bytes);
 
 // A short English explanation of a label: a Universal POS tag, a Penn Treebank tag
 // (including "_SP"), or a tag of another tag set a shipped model uses. No value when the

@@ -6,6 +6,7 @@
 #include "model/components.h"
 #include "model/model_meta.h"
 #include "parlune/nlp.h"
+#include "tagger/tagger.h"
 #include "tokenizer/tokenizer.h"
 
 namespace parlune {
@@ -144,5 +145,47 @@ const std::vector<std::string>& Pipeline::labels(std::string_view component) con
 }
 
 const ModelInfo& Pipeline::info() const { return impl_->info; }
+
+bool Pipeline::knows_word(std::string_view word) const {
+  const PipelineImpl::Stage* stage = impl_->find(detail::Tagger::kName);
+  const auto* tagger =
+      stage ? dynamic_cast<const detail::Tagger*>(stage->component.get()) : nullptr;
+  return tagger && tagger->knows(word);
+}
+
+namespace {
+
+bool is_blank_byte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A cut after byte p - 1 that ends a sentence: ".", "!" or "?" (a closing quote or bracket
+// may follow) and one blank, then no white space.
+bool ends_sentence(std::string_view text, size_t p) {
+  if (p < 2 || p >= text.size() || text[p - 1] != ' ' || is_blank_byte(text[p])) return false;
+  size_t k = p - 2;
+  if (k > 0 && (text[k] == '"' || text[k] == '\'' || text[k] == ')' || text[k] == ']')) --k;
+  return text[k] == '.' || text[k] == '!' || text[k] == '?';
+}
+
+}  // namespace
+
+size_t first_piece_length(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
+  const size_t limit = std::max<size_t>(max_bytes, 1);
+  for (size_t p = limit; p > limit / 2; --p)
+    if (ends_sentence(text, p)) return p;
+  for (size_t p = limit; p >= 2; --p)
+    if (text[p - 1] == ' ' && !is_blank_byte(text[p - 2])) return p;
+  for (size_t p = limit; p >= 1; --p)
+    if (is_blank_byte(text[p - 1])) return p;
+  // No white space at all: cut before a UTF-8 lead byte, keeping at least one character.
+  size_t p = limit;
+  while (p > 0 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
+  if (p > 0) return p;
+  p = 1;
+  while (p < text.size() && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) ++p;
+  return p;
+}
 
 }  // namespace parlune

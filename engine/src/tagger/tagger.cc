@@ -28,6 +28,13 @@ void Tagger::lookup_ambiguity(WordInfo& word) const {
   word.amb_raw = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
 }
 
+bool Tagger::knows(std::string_view form) const {
+  WordInfo word;
+  std::string lower, scratch;
+  describe_word(form, lower, scratch, word);
+  return word_amb_.find(word.lower) != KeyTable::kMissing;
+}
+
 std::pair<const uint32_t*, const uint32_t*> Tagger::allowed_labels(const WordInfo& word) const {
   uint32_t set = allowed_.find(word.lower);
   if (set == KeyTable::kMissing) return {nullptr, nullptr};

@@ -29,6 +29,8 @@ class Tagger final : public Component {
   std::string_view name() const override { return kName; }
   const std::vector<std::string>& labels() const override;
   void process(Doc& doc) const override;
+  // True when the training data held `form` (compared in lower case).
+  bool knows(std::string_view form) const;
 
  private:
   struct Example;

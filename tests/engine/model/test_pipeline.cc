@@ -189,3 +189,54 @@ TEST(Glossary, ExplainsTagsAndKnowsNothingElse) {
   for (const char* unknown : {"", "noun", "NN ", "XYZ", "POS=NOUN"})
     EXPECT_FALSE(parlune::explain(unknown)) << unknown;
 }
+
+TEST(Pipeline, KnowsTheWordsOfItsTrainingData) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  for (const char* known : {"information", "Information", "known", "well", "U.S."})
+    EXPECT_TRUE(nlp->knows_word(known)) << known;
+  for (const char* unknown : {"infor-mation", "inform", "wellknown", "well-known", ""})
+    EXPECT_FALSE(nlp->knows_word(unknown)) << unknown;
+  EXPECT_TRUE(Pipeline::load(PARLUNE_TINY_MODEL, {"tagger"})->knows_word("known"));
+}
+
+TEST(TextPieces, CutAfterSentenceEndsThenBlanks) {
+  struct Case {
+    std::string text;
+    size_t max;
+    size_t length;
+  } cases[] = {
+      {"Short text.", 64, 11},
+      {"Hi there. Bye now.", 14, 10},      // the sentence end, not the later blank
+      {"Hi (there.) Bye now.", 14, 12},    // a closing bracket after the full stop
+      {"One. Two three.", 10, 9},          // sentence end too early: the last blank
+      {"ab  cd", 4, 3},                    // the blank after a word, not inside the run
+      {"ab\tcd", 3, 3},                    // any white space
+      {"abcdefghij", 4, 4},                // none: at the limit
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 3, 2},  // at a character boundary
+      {"\xf0\x9f\x98\x80xyz", 2, 4},       // one whole character at least
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parlune::first_piece_length(c.text, c.max), c.length) << c.text;
+}
+
+// Tagged piece by piece, a long text gives the tokens of the whole text.
+TEST(TextPieces, PiecesTokenizeAsTheWholeText) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "The cat sat on the mat.  I  love   New York! ";
+  std::vector<parlune::Token> pieces;
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t length = parlune::first_piece_length(rest, 50);
+    ASSERT_GT(length, 0u);
+    ASSERT_LE(length, 50u);
+    for (auto& token : (*nlp)(rest.substr(0, length))) pieces.push_back(std::move(token));
+    rest.remove_prefix(length);
+  }
+  const std::vector<parlune::Token> whole = (*nlp)(text);
+  ASSERT_EQ(pieces.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(pieces[i].text, whole[i].text) << i;
+    EXPECT_EQ(pieces[i].space_after, whole[i].space_after) << i;
+  }
+  EXPECT_EQ(join(pieces), text);
+}

@@ -1,0 +1,30 @@
+// One line of text tagged in bounded pieces, so that memory does not grow with its length.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "jobs/TokenFormatter.h"
+#include "parlune/nlp.h"
+
+// The engine call that tags one piece of text.
+using Tokenize = std::function<std::vector<parlune::Token>(std::string_view)>;
+
+// Receives the formatted text of a line piece by piece, with the number of characters of the
+// line done so far; returns false to stop.
+using PieceSink = std::function<bool(const QString& text, qsizetype done)>;
+
+// Largest piece of a line tagged in one engine call (bytes of UTF-8).
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Tags `line` and formats it with `formatter`. A line of more than `pieceBytes` bytes is cut
+// by parlune::first_piece_length (after a sentence end, else after a blank) and every piece is
+// tagged on its own; `sink` gets each formatted piece, the token separator before every piece
+// but the first, so that the pieces written one after the other give the formatted line. An
+// empty line is one (empty) piece. Returns false when `sink` asked to stop.
+bool tagLine(QStringView line, const Tokenize& tokenize, const TokenFormatter& formatter,
+             const PieceSink& sink, std::size_t pieceBytes = kPieceBytes);

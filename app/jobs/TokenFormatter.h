@@ -1,0 +1,28 @@
+// How a job writes tagged tokens: which fields in which order, and the layout.
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "parlune/nlp.h"
+
+class TokenFormatter {
+ public:
+  // `displayOrder`: component keys "text", "pos", "tag", "lemma" (other keys give the surface
+  // text). `displayFormat`: "horizontal", or anything else for vertical.
+  TokenFormatter(const QStringList& displayOrder, const QString& displayFormat);
+
+  // Horizontal: the fields of a token joined by "_", the tokens by " ". Vertical: fields joined
+  // by a tab, tokens by "\n". Nothing before the first or after the last token, nothing
+  // escaped; an empty field keeps its separators.
+  QString format(const std::vector<parlune::Token>& tokens) const;
+  // What stands between two tokens: " " or "\n".
+  QChar tokenSeparator() const { return horizontal_ ? QLatin1Char(' ') : QLatin1Char('\n'); }
+
+ private:
+  enum class Field { Text, Lemma, Pos, Tag };
+  std::vector<Field> fields_;
+  bool horizontal_;
+};
