@@ -6,6 +6,7 @@
 #include <QFile>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "documents/DocumentError.h"
 
@@ -31,6 +32,33 @@ void expandLigatures(QString& text) {
     const ushort c = text[i].unicode();
     if (c >= 0xFB00 && c <= 0xFB06) text.replace(i, 1, QLatin1String(letters[c - 0xFB00]));
   }
+}
+
+// The text of a page in reading order (the columns of a page one after the other), built from
+// poppler's words: words of one line joined by their blanks, lines by line feeds, and an empty
+// line where the text jumps to a new column or leaves a gap of more than a line. Poppler's own
+// plain-text output is not used: it joins words hyphenated at line ends whether or not the
+// hyphen belongs to the word ("well-" / "known" becomes "wellknown").
+QString pageText(const poppler::page& page) {
+  const std::vector<poppler::text_box> words = page.text_list();
+  QString text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) {
+      const poppler::rectf before = words[i - 1].bbox(), box = words[i].bbox();
+      const double middle = box.y() + box.height() / 2;
+      const bool sameLine =
+          box.x() >= before.x() && middle >= before.y() && middle <= before.bottom();
+      if (sameLine) {
+        if (words[i - 1].has_space_after()) text += QLatin1Char(' ');
+      } else {
+        text += QLatin1Char('\n');
+        if (box.y() < before.y() - before.height() || box.y() > before.bottom() + before.height())
+          text += QLatin1Char('\n');
+      }
+    }
+    text += fromUstring(words[i].text());
+  }
+  return text;
 }
 
 }  // namespace
@@ -61,15 +89,11 @@ QString convert_pdf_to_txt(const QString& path, const ReadControl& control) {
     if (!page)
       throw DocumentError(
           QStringLiteral("page %1 of the PDF document \"%2\" cannot be read").arg(i + 1).arg(path));
-    // Reading order: columns one after the other, no blanks added to lay the text out.
-    QString pageText =
-        fromUstring(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
-    // Pages follow each other on new lines, without the form feed poppler ends a page with.
-    while (pageText.endsWith(QLatin1Char('\f')) || pageText.endsWith(QLatin1Char('\n')))
-      pageText.chop(1);
-    anyText = anyText || !pageText.trimmed().isEmpty();
+    // Pages follow each other on new lines.
+    const QString words = pageText(*page);
+    anyText = anyText || !words.trimmed().isEmpty();
     if (i > 0) text += QLatin1Char('\n');
-    text += pageText;
+    text += words;
     control.report(double(i + 1) / pages);
   }
   if (pages > 0 && !anyText)

@@ -88,6 +88,9 @@ class TestDocuments : public QObject {
   void fakeDocuments_data();
   void fakeDocuments();
   void pdfPagesInOrder();
+  void pdfFixtures_data();
+  void pdfFixtures();
+  void docxFixture();
   void pdfRefused_data();
   void pdfRefused();
   void docxParagraphs_data();
@@ -262,6 +265,42 @@ void TestDocuments::pdfPagesInOrder() {
   const DocumentContent result = get_content(kFixtures + "two_pages.pdf");
   QCOMPARE(result.error, QString());
   QCOMPARE(result.content, QString("Hello PDF world\nSecond line\nPage two file"));
+}
+
+// Reading order and what the reader leaves to the file job (hyphens at line ends stay).
+void TestDocuments::pdfFixtures_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("content");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("two columns, left first")
+      << "two_columns.pdf"
+      << "The left column starts here\nand goes on with its text\nto the end of it.\n\n"
+         "The right column comes next\nwith a second text\nthat ends here."
+      << "";
+  QTest::newRow("hyphens kept") << "hyphenated.pdf"
+                                << "The infor-\nmation is well-\nknown to the students."
+                                << "";
+  QTest::newRow("no text layer")
+      << "no_text.pdf"
+      << ""
+      << "Error: the PDF has no text layer: scanned pages need OCR first";
+}
+
+void TestDocuments::pdfFixtures() {
+  QFETCH(QString, name);
+  QFETCH(QString, content);
+  QFETCH(QString, error);
+  const DocumentContent result = get_content(kFixtures + name);
+  QCOMPARE(result.error, error);
+  QCOMPARE(result.content, content);
+}
+
+// A DOCX document made as an office suite makes them: a content control, a tracked move, a
+// table cell and a header.
+void TestDocuments::docxFixture() {
+  const DocumentContent result = get_content(kFixtures + "table_sdt_move.docx");
+  QCOMPARE(result.error, QString());
+  QCOMPARE(result.content, QString("Contents\nThe cat slept.\nA dog ran.\nIt sat."));
 }
 
 void TestDocuments::pdfRefused_data() {

@@ -169,6 +169,7 @@ class TestMultiTextProcessor : public QObject {
   void stopFromGuiThread();
   void engineFailureStopsTheJob();
   void literalOutputs();
+  void pdfLineEndsJoined();
   void writeFailsPartWay();
   void longLineInBoundedPieces();
   void stopInsideOneLongLine();
@@ -546,6 +547,21 @@ void TestMultiTextProcessor::literalOutputs() {
     QCOMPARE(readFile(path("tagged/cat.txt")),
              QString::fromUtf8(c.second).replace("\n", lineSeparator()).toUtf8());
   }
+}
+
+// Words hyphenated at PDF line ends: joined when the model knows the word ("information"),
+// the hyphen kept when it belongs to the word ("well-known", which the tokenizer splits as
+// the treebank does).
+void TestMultiTextProcessor::pdfLineEndsJoined() {
+  const QString pdf = path("hyphenated.pdf");
+  QVERIFY(QFile::copy(PARLUNE_FIXTURES_DIR "/documents/hyphenated.pdf", pdf));
+  MultiTextProcessor job(
+      MultiTextProcessorParams{tinyModel(), {"text"}, "horizontal", false, {pdf}});
+  run(job);
+  QCOMPARE(readFile(path("tagged/hyphenated.txt")),
+           QString("The information\nis well - known\nto the students .\n")
+               .replace("\n", lineSeparator())
+               .toUtf8());
 }
 
 // The output device fails part-way through a tagged file (the file-size limit of the process
