@@ -1,43 +1,33 @@
-// Throughput and memory of the file job: a folder of 1,000 short .txt files, or one 50 MB
-// .txt file. The job runs on its own thread while this thread runs an event loop, as the main
-// window does; the longest gap between ticks of a 10 ms timer shows whether a window would
-// freeze. Run each scenario in its own process so that its peak memory is its own.
+// The file job as the user runs it: Start in the main window, the job on its own thread, the
+// window showing each processed file. Measures the time, the longest gap of the window's event
+// loop (how long the window could not react: a 10 ms timer ticks in it), and the memory. Run
+// each scenario in its own process so that its peak memory is its own.
 //
-// Usage: bench_app_files many|big [model folder]
+// Usage: bench_app_files many [COUNT] | big | longline [MB]  [model folder]
+//   many: COUNT short .txt files (default 20,000); big: one 50 MB .txt file of short lines;
+//   longline: one .txt file of MB megabytes (default 40) on a single line.
 //   model folder: default the tiny test model of the build.
+// Run headless with QT_QPA_PLATFORM=offscreen.
 #include <sys/resource.h>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
-#include "jobs/MultiTextProcessor.h"
+#include "MainWindow.h"
+#include "helpers/GetBaseNames.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
-std::atomic<long long> tokensSeen{0};
-
-// The file job, counting the tokens the engine returns.
-class CountingJob : public MultiTextProcessor {
- public:
-  using MultiTextProcessor::MultiTextProcessor;
-
- protected:
-  std::vector<parlune::Token> tokenize(std::string_view text) const override {
-    std::vector<parlune::Token> tokens = MultiTextProcessor::tokenize(text);
-    tokensSeen += static_cast<long long>(tokens.size());
-    return tokens;
-  }
-};
-
-// Deterministic English-like text: `lines` lines of 8 to 20 words.
-QByteArray makeText(int lines, unsigned& seed) {
+// Deterministic English-like text: `lines` lines of 8 to 20 words, ended by `end`.
+QByteArray makeText(int lines, unsigned& seed, char end = '\n') {
   static const char* words[] = {
       "the",     "a",     "cat",    "dog",   "sat",      "ran",  "on",    "under", "mat",   "house",
       "quickly", "and",   "but",    "it",    "was",      "is",   "green", "old",   "city",  "river",
@@ -52,7 +42,8 @@ QByteArray makeText(int lines, unsigned& seed) {
       if (w) text += ' ';
       text += words[(seed >> 16) % (sizeof words / sizeof *words)];
     }
-    text += ".\n";
+    text += '.';
+    text += end;
   }
   return text;
 }
@@ -72,13 +63,16 @@ long long currentRssKb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("many");
-  const QString model =
-      argc > 2 ? QString::fromLocal8Bit(argv[2])
-               : QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/en_core_web_sm-1.0.0");
-  if (scenario != QLatin1String("many") && scenario != QLatin1String("big")) {
-    std::fprintf(stderr, "usage: bench_app_files many|big [model folder]\n");
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  const QString scenario = args.value(0, QStringLiteral("many"));
+  bool hasNumber = false;
+  const int number = args.value(1).toInt(&hasNumber);
+  const QString model = args.value(
+      hasNumber ? 2 : 1, QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/en_core_web_sm-1.0.0"));
+  if (scenario != QLatin1String("many") && scenario != QLatin1String("big") &&
+      scenario != QLatin1String("longline")) {
+    std::fprintf(stderr, "usage: bench_app_files many [COUNT] | big | longline [MB]  [model]\n");
     return 2;
   }
   QTemporaryDir dir;
@@ -86,17 +80,20 @@ int main(int argc, char** argv) {
   qint64 bytes = 0;
   unsigned seed = 7;
   if (scenario == QLatin1String("many")) {
-    for (int i = 0; i < 1000; ++i) {
+    const int count = hasNumber ? number : 20000;
+    for (int i = 0; i < count; ++i) {
       const QByteArray text = makeText(3, seed);
       files << dir.filePath(QStringLiteral("doc%1.txt").arg(i));
       if (!writeFile(files.last(), text)) return 1;
       bytes += text.size();
     }
   } else {
+    const bool oneLine = scenario == QLatin1String("longline");
+    const qint64 size = (oneLine ? (hasNumber ? number : 40) : 50) * 1024LL * 1024;
     QFile file(dir.filePath(QStringLiteral("big.txt")));
     if (!file.open(QIODevice::WriteOnly)) return 1;
-    while (bytes < 50LL * 1024 * 1024) {
-      const QByteArray chunk = makeText(1000, seed);
+    while (bytes < size) {
+      const QByteArray chunk = makeText(1000, seed, oneLine ? ' ' : '\n');
       file.write(chunk);
       bytes += chunk.size();
     }
@@ -110,69 +107,57 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load the model %s: %s\n", qPrintable(model), e.what());
     return 1;
   }
+  QTemporaryDir resources;
+  GetBaseNames::setResourceFolderOverride(resources.path());
+  QStringList problems;
+  dialogs::setHandler([&](const dialogs::Request& r) { problems << r.text; });
+  MainWindow window;
+  window.radioButtonUserFiles->setChecked(true);
+  window.toggleUserData();
   const long long rssBefore = currentRssKb();
 
-  auto* job =
-      new CountingJob(MultiTextProcessorParams{nlp,
-                                               {QStringLiteral("text"), QStringLiteral("tag")},
-                                               QStringLiteral("horizontal"),
-                                               false,
-                                               files});
-  QThread thread;
-  job->moveToThread(&thread);
-  int written = 0;
-  long long rssAt100 = -1, rssAtEnd = -1;
-  QString problem;
-  QObject::connect(job, &JobWorker::signalResult, &app, [&] {
-    if (++written == 100) rssAt100 = currentRssKb();
-  });
-  QObject::connect(job, &JobWorker::signalWarning, &app, [&](const QString& m) { problem = m; });
-  QObject::connect(job, &JobWorker::signalWarningScroll, &app,
-                   [&](const QString& m, const QString& r) { problem = m + "\n" + r; });
-  QObject::connect(job, &JobWorker::signalFinished, &thread, &QThread::quit);
-  QObject::connect(&thread, &QThread::started, job, &JobWorker::start);
-  QObject::connect(&thread, &QThread::finished, &app, [&] {
-    rssAtEnd = currentRssKb();
-    app.quit();
-  });
-
-  // The longest time this thread's event loop went without running a 10 ms timer.
+  // The longest time the window's event loop went without running a 10 ms timer.
   QElapsedTimer tick;
   qint64 longestGapMs = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, &app,
                    [&] { longestGapMs = std::max(longestGapMs, tick.restart()); });
-  ticker.start(10);
-  tick.start();
+  long long rssPeakSeen = 0;
+  QTimer sampler;
+  QObject::connect(&sampler, &QTimer::timeout, &app,
+                   [&] { rssPeakSeen = std::max(rssPeakSeen, currentRssKb()); });
+  sampler.start(50);
 
   QElapsedTimer timer;
   timer.start();
-  thread.start();
+  window.process_user_files(
+      MultiTextProcessorParams{nlp,
+                               {QStringLiteral("text"), QStringLiteral("tag")},
+                               QStringLiteral("horizontal"),
+                               false,
+                               files});
+  QObject::connect(window.jobThread(), &QThread::finished, &app, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  ticker.start(10);
+  tick.start();
   app.exec();
   const double seconds = timer.nsecsElapsed() / 1e9;
-  thread.wait();
-  delete job;
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  if (!problem.isEmpty()) {
-    std::fprintf(stderr, "the job reported a problem: %s\n", qPrintable(problem));
+  if (!problems.isEmpty()) {
+    std::fprintf(stderr, "the job reported a problem: %s\n", qPrintable(problems.join('\n')));
     return 1;
   }
   std::printf("scenario            %s (%s)\n", qPrintable(scenario), qPrintable(model));
-  std::printf("files               %d written of %d\n", written, int(files.size()));
+  std::printf("files               %s written of %d\n", qPrintable(window.labelOutputCount->text()),
+              int(files.size()));
+  std::printf("output box          %d lines\n", window.plainTextEditOutput->blockCount());
   std::printf("input               %.1f MB\n", bytes / 1048576.0);
-  std::printf("tokens              %lld\n", tokensSeen.load());
   std::printf("time                %.2f s\n", seconds);
-  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                     usage.ru_stime.tv_usec / 1e6;
-  std::printf("CPU time (process) %.2f s\n", cpu);
-  std::printf("files per second    %.1f\n", written / seconds);
-  std::printf("tokens per second   %.0f\n", tokensSeen.load() / seconds);
+  std::printf("status bar          %s\n", qPrintable(window.statusbar->currentMessage()));
   std::printf("peak memory (RSS)   %.1f MB\n", usage.ru_maxrss / 1024.0);
-  std::printf("RSS after loading   %.1f MB\n", rssBefore / 1024.0);
-  if (rssAt100 >= 0) std::printf("RSS after 100 files %.1f MB\n", rssAt100 / 1024.0);
-  std::printf("RSS at the end      %.1f MB\n", rssAtEnd / 1024.0);
+  std::printf("RSS before the job  %.1f MB\n", rssBefore / 1024.0);
   std::printf("longest event-loop gap %lld ms\n", static_cast<long long>(longestGapMs));
   return 0;
 }

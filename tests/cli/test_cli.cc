@@ -117,6 +117,36 @@ TEST(Cli, TagTextReadsByteOrderMarkAndCrLf) {
   EXPECT_EQ(r.out, "");
 }
 
+// A line far longer than a piece is tagged in pieces cut after sentence ends: every word once,
+// in order, each piece a sentence of its own; with several threads the same output.
+TEST(Cli, TagTextCutsALongLineIntoPieces) {
+  std::string line;
+  const std::string sentence = "The cat sat on the mat. ";
+  while (line.size() < 300 * 1024) line += sentence;
+  const std::string input = "Short line.\n" + line + "\nLast line.\n";
+  Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text"}, input);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::istringstream out(r.out);
+  std::string row, words;
+  size_t sentences = 0;
+  while (std::getline(out, row)) {
+    if (row.rfind("# text = ", 0) == 0) ++sentences;
+    if (row.empty() || row[0] == '#') continue;
+    const size_t from = row.find('\t') + 1;
+    words += row.substr(from, row.find('\t', from) - from) + " ";
+  }
+  std::string expected = "Short line . ";
+  for (size_t i = 0; i < line.size() / sentence.size(); ++i)
+    expected += "The cat sat on the mat . ";
+  expected += "Last line . ";
+  EXPECT_EQ(words, expected);
+  EXPECT_GE(sentences, 2 + line.size() / (64 * 1024));
+  EXPECT_LE(sentences, 2 + 2 * line.size() / (64 * 1024) + 1);
+  EXPECT_EQ(
+      run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text", "--threads", "3"}, input).out,
+      r.out);
+}
+
 TEST(Cli, TagConlluKeepsTokensAndCopiesTheRest) {
   TempDir dir;
   const std::string input =

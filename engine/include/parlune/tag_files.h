@@ -20,6 +20,8 @@ void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, 
 
 // Reads UTF-8 text, tokenizes and tags every non-empty line as one sentence and writes
 // CoNLL-U: "# text = ...", SpaceAfter=No where no blank follows, white-space tokens left out.
+// A line of more than 64 KB is cut by first_piece_length into pieces tagged as sentences of
+// their own, so that memory stays bounded whatever the length of a line.
 // Throws Error "<name>:<line>: ..." on invalid UTF-8.
 void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
               unsigned threads = 1);

@@ -62,10 +62,9 @@ void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, 
 
 namespace {
 
-// Lines of text with the number of the first.
+// Lines of text (or pieces of a long line), valid UTF-8.
 struct TextBatch {
   std::vector<std::string> lines;
-  size_t first_line = 0;
 };
 
 // CoNLL-U of a batch of text lines; the "# sent_id" lines are added by the writer, which
@@ -111,28 +110,43 @@ void tag_line(const Pipeline& nlp, const std::string& line, TaggedText& result) 
 void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
               unsigned threads) {
   size_t line_number = 0, sentence_number = 0;
+  // A line longer than a batch is handed out piece by piece (each tagged as a sentence of its
+  // own), so that memory does not grow with the length of a line.
+  std::string long_line;
+  size_t long_line_done = 0;
   auto read = [&](TextBatch& batch) {
-    batch.first_line = line_number + 1;
     size_t bytes = 0;
     std::string line;
-    while (batch.lines.size() < kBatchLines && bytes < kBatchBytes && std::getline(in, line)) {
+    while (batch.lines.size() < kBatchLines && bytes < kBatchBytes) {
+      if (long_line_done < long_line.size()) {
+        const std::string_view rest = std::string_view(long_line).substr(long_line_done);
+        const size_t length = first_piece_length(rest, kBatchBytes);
+        batch.lines.emplace_back(rest.substr(0, length));
+        bytes += length;
+        long_line_done += length;
+        continue;
+      }
+      if (!std::getline(in, line)) break;
       ++line_number;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line_number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+      if (auto bad = find_invalid_utf8(line))
+        throw Error(name + ":" + std::to_string(line_number) + ": invalid UTF-8 at byte " +
+                    std::to_string(*bad + 1) + " of the line");
+      if (line.size() > kBatchBytes) {
+        long_line = std::move(line);
+        long_line_done = 0;
+        continue;
+      }
       bytes += line.size();
       batch.lines.push_back(std::move(line));
     }
+    if (long_line_done >= long_line.size()) std::string().swap(long_line);
     if (in.bad()) throw Error(name + ": read error");
     return !batch.lines.empty();
   };
   auto work = [&](const TextBatch& batch, TaggedText& result) {
-    for (size_t k = 0; k < batch.lines.size(); ++k) {
-      const std::string& line = batch.lines[k];
-      if (auto bad = find_invalid_utf8(line))
-        throw Error(name + ":" + std::to_string(batch.first_line + k) + ": invalid UTF-8 at byte " +
-                    std::to_string(*bad + 1) + " of the line");
-      tag_line(nlp, line, result);
-    }
+    for (const std::string& line : batch.lines) tag_line(nlp, line, result);
   };
   auto write = [&](const TaggedText& result) {
     size_t from = 0;
