@@ -120,16 +120,25 @@ int main(int argc, char** argv) {
   QElapsedTimer tick;
   qint64 longestGapMs = 0;
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, &app,
-                   [&] { longestGapMs = std::max(longestGapMs, tick.restart()); });
+  qint64 longestGapAtMs = 0;
+  QElapsedTimer sinceStart;
+  QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
+    const qint64 gap = tick.restart();
+    if (gap > longestGapMs) {
+      longestGapMs = gap;
+      longestGapAtMs = sinceStart.elapsed();
+    }
+  });
   long long rssPeakSeen = 0;
   QTimer sampler;
   QObject::connect(&sampler, &QTimer::timeout, &app,
                    [&] { rssPeakSeen = std::max(rssPeakSeen, currentRssKb()); });
   sampler.start(50);
 
+  window.show();
   QElapsedTimer timer;
   timer.start();
+  sinceStart.start();
   window.process_user_files(
       MultiTextProcessorParams{nlp,
                                {QStringLiteral("text"), QStringLiteral("tag")},
@@ -158,6 +167,7 @@ int main(int argc, char** argv) {
   std::printf("status bar          %s\n", qPrintable(window.statusbar->currentMessage()));
   std::printf("peak memory (RSS)   %.1f MB\n", usage.ru_maxrss / 1024.0);
   std::printf("RSS before the job  %.1f MB\n", rssBefore / 1024.0);
-  std::printf("longest event-loop gap %lld ms\n", static_cast<long long>(longestGapMs));
+  std::printf("longest event-loop gap %lld ms (ending %.2f s after Start)\n",
+              static_cast<long long>(longestGapMs), longestGapAtMs / 1000.0);
   return 0;
 }
