@@ -135,6 +135,11 @@ void write_conllu(std::ostream& out, const ConlluSentence& sentence) {
   out << '\n';
 }
 
+std::string fine_tag(const ConlluLine& line) {
+  const std::string& x = line.cols[XPOS];
+  return x.empty() || x == "_" ? line.cols[UPOS] : x;
+}
+
 bool has_no_space_after(const std::string& misc) {
   size_t start = 0;
   while (start <= misc.size()) {

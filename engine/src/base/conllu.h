@@ -51,6 +51,9 @@ std::vector<ConlluSentence> read_conllu_file(const std::string& path);
 // Writes a sentence followed by a blank line.
 void write_conllu(std::ostream& out, const ConlluSentence& sentence);
 
+// The fine-grained tag of a word line: its XPOS, or its UPOS where the treebank has none.
+std::string fine_tag(const ConlluLine& line);
+
 // True when the MISC column holds SpaceAfter=No.
 bool has_no_space_after(const std::string& misc);
 

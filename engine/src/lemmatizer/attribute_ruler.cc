@@ -17,11 +17,6 @@ uint64_t word_tag_key(std::string_view lower, std::string_view tag) {
   return nonzero_key(hash_combine(hash_bytes(lower, 62), hash_bytes(tag, 63)));
 }
 
-std::string fine_tag(const ConlluLine& line) {
-  const std::string& x = line.cols[XPOS];
-  return x.empty() || x == "_" ? line.cols[UPOS] : x;
-}
-
 }  // namespace
 
 const std::vector<std::string>& AttributeRuler::labels() const {

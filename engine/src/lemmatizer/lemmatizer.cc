@@ -100,7 +100,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
       if (lemma.empty() || lemma == "_") continue;
       std::string lower = lower_utf8(form);
       uint32_t id = script_id(derive_script(form, lemma));
-      std::string tag = line.cols[XPOS] == "_" ? std::string() : line.cols[XPOS];
+      const std::string tag = fine_tag(line);
       const uint64_t keys[] = {tag_key(tag, line.cols[UPOS]), tag_key("", line.cols[UPOS]),
                                tag_key("", "")};
       for (uint64_t key : keys) {
@@ -150,7 +150,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   for (const auto& s : dev) {
     for (const auto& line : s.lines) {
       if (line.kind != ConlluLine::Kind::Word) continue;
-      std::string tag = line.cols[XPOS] == "_" ? std::string() : line.cols[XPOS];
+      const std::string tag = fine_tag(line);
       lem->lemmatize(line.cols[FORM], tag_key(tag, line.cols[UPOS]), lower, out);
       ++total;
       correct += out == line.cols[LEMMA];

@@ -37,7 +37,7 @@ Accuracy evaluate_tagging(const Pipeline& nlp, const std::vector<ConlluSentence>
       const Token& t = tokens[k++];
       ++acc.words;
       acc.upos += t.pos == cols[UPOS];
-      acc.xpos += t.tag == cols[XPOS];
+      acc.xpos += t.tag == fine_tag(sentence.lines[index]);
       acc.lemma += t.lemma == cols[LEMMA];
     }
   }
