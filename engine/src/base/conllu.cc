@@ -75,8 +75,10 @@ bool ConlluReader::next(ConlluSentence& sentence) {
     size_t col = 0, start = 0;
     for (;;) {
       size_t tab = line.find('\t', start);
-      if (col >= kColumns) fail("a word line must have 10 tab-separated columns, this one has more");
-      parsed.cols[col++] = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      if (col >= kColumns)
+        fail("a word line must have 10 tab-separated columns, this one has more");
+      parsed.cols[col++] =
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
       if (tab == std::string::npos) break;
       start = tab + 1;
     }

@@ -14,7 +14,7 @@ enum Column { ID, FORM, LEMMA, UPOS, XPOS, FEATS, HEAD, DEPREL, DEPS, MISC, kCol
 struct ConlluLine {
   enum class Kind { Comment, Word, MultiwordToken, EmptyNode };
   Kind kind = Kind::Comment;
-  std::string comment;                   // whole line, for comments
+  std::string comment;                     // whole line, for comments
   std::array<std::string, kColumns> cols;  // for the other kinds
 };
 

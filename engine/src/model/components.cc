@@ -5,6 +5,7 @@
 #include "base/binary_io.h"
 #include "lemmatizer/attribute_ruler.h"
 #include "lemmatizer/lemmatizer.h"
+#include "morphologizer/morphologizer.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
 
@@ -42,6 +43,7 @@ const Entry kComponents[] = {
     entry<Tagger>("TAGR", 1),
     entry<AttributeRuler>("ATTR", 1),
     entry<Lemmatizer>("LEMM", 1),
+    entry<Morphologizer>("MORF", 1),
 };
 
 const Entry* find(std::string_view name) {

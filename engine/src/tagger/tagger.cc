@@ -70,8 +70,18 @@ void Tagger::build_cache() {
   cache_index_ = KeyTable(index);
 }
 
+void Tagger::group_by_pos() {
+  pos_ends_.clear();
+  pos_labels_.clear();
+  for (uint32_t p = 0; p < coarse_.size(); ++p) {
+    for (uint32_t c = 0; c < joint_pos_.size(); ++c)
+      if (joint_pos_[c] == p) pos_labels_.push_back(c);
+    pos_ends_.push_back(static_cast<uint32_t>(pos_labels_.size()));
+  }
+}
+
 void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached,
-                    size_t n, uint32_t* out, Scratch& scratch) const {
+                    const uint32_t* pos, size_t n, uint32_t* out, Scratch& scratch) const {
   std::vector<uint64_t>& features = scratch.features;
   std::vector<int32_t>& scores = scratch.scores;
   uint32_t classes = weights.classes();
@@ -79,6 +89,14 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const u
   uint32_t prev1 = kNoTag, prev2 = kNoTag;
   for (size_t i = 0; i < n; ++i) {
     auto [first, last] = allowed_labels(words[i]);
+    if (pos && pos[i] != kAnyPos) {
+      if (first && joint_pos_[*first] != pos[i]) first = last = nullptr;
+      const uint32_t begin = pos[i] == 0 ? 0 : pos_ends_[pos[i] - 1];
+      if (!first && begin < pos_ends_[pos[i]]) {
+        first = pos_labels_.data() + begin;
+        last = pos_labels_.data() + pos_ends_[pos[i]];
+      }
+    }
     uint32_t label = first ? *first : 0;
     if (!first || last - first > 1) {
       features.clear();
@@ -100,17 +118,10 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const u
   }
 }
 
-void Tagger::process(Doc& doc) const {
-  Scratch scratch;
-  auto& [words, cached, where, predicted, features, scores, lower, buffer] = scratch;
-  size_t n = doc.tokens.size();
-  doc.pos_guess.assign(n, std::string());
-  for (size_t i = 0; i < n; ++i) {
-    if (i < doc.is_space.size() && doc.is_space[i]) {
-      doc.tokens[i].tag = kSpaceTag;
-      doc.pos_guess[i] = "SPACE";
-      continue;
-    }
+void Tagger::predict(const Doc& doc, bool keep_pos, Scratch& scratch) const {
+  auto& [words, cached, pos, where, predicted, features, scores, lower, buffer] = scratch;
+  for (size_t i = 0; i < doc.tokens.size(); ++i) {
+    if (i < doc.is_space.size() && doc.is_space[i]) continue;
     where.push_back(i);
     const std::string& text = doc.tokens[i].text;
     uint32_t entry = cache_index_.find(form_key(text));
@@ -122,13 +133,34 @@ void Tagger::process(Doc& doc) const {
       lookup_ambiguity(words.back());
     }
     cached.push_back(entry);
+    if (keep_pos) {
+      const std::string& known = !doc.tokens[i].pos.empty() || i >= doc.pos_guess.size()
+                                     ? doc.tokens[i].pos
+                                     : doc.pos_guess[i];
+      auto it = std::lower_bound(coarse_.begin(), coarse_.end(), known);
+      pos.push_back(it != coarse_.end() && *it == known
+                        ? static_cast<uint32_t>(it - coarse_.begin())
+                        : kAnyPos);
+    }
   }
   describe_context(words.data(), words.size());
   predicted.resize(words.size());
-  decode(weights_, words.data(), cached.data(), words.size(), predicted.data(), scratch);
-  for (size_t k = 0; k < where.size(); ++k) {
-    doc.tokens[where[k]].tag = labels_[joint_tag_[predicted[k]]];
-    doc.pos_guess[where[k]] = coarse_[joint_pos_[predicted[k]]];
+  decode(weights_, words.data(), cached.data(), keep_pos ? pos.data() : nullptr, words.size(),
+         predicted.data(), scratch);
+}
+
+void Tagger::process(Doc& doc) const {
+  doc.pos_guess.assign(doc.tokens.size(), std::string());
+  for (size_t i = 0; i < doc.tokens.size() && i < doc.is_space.size(); ++i) {
+    if (!doc.is_space[i]) continue;
+    doc.tokens[i].tag = kSpaceTag;
+    doc.pos_guess[i] = "SPACE";
+  }
+  Scratch scratch;
+  predict(doc, false, scratch);
+  for (size_t k = 0; k < scratch.where.size(); ++k) {
+    doc.tokens[scratch.where[k]].tag = fine_of(scratch.predicted[k]);
+    doc.pos_guess[scratch.where[k]] = coarse_of(scratch.predicted[k]);
   }
 }
 
@@ -188,6 +220,7 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
     if (form.empty() || find_invalid_utf8(form)) in.fail("the word cache holds an invalid word");
   }
   tagger->build_cache();
+  tagger->group_by_pos();
   return tagger;
 }
 

@@ -14,6 +14,9 @@
 
 namespace parlune::detail {
 
+// What the second half of a tagger's joint label holds; the first is the coarse POS.
+enum class TagTarget { kFineTag, kFeatures };
+
 class Tagger final : public Component {
  public:
   static constexpr const char* kName = "tagger";
@@ -21,7 +24,8 @@ class Tagger final : public Component {
   // Learns from the training sentences; `dev` serves model selection only. Deterministic.
   // Progress lines go to `log`.
   static std::unique_ptr<Tagger> train(const std::vector<ConlluSentence>& train,
-                                       const std::vector<ConlluSentence>& dev, std::ostream& log);
+                                       const std::vector<ConlluSentence>& dev, std::ostream& log,
+                                       TagTarget target = TagTarget::kFineTag);
   // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
   static std::unique_ptr<Tagger> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
@@ -32,27 +36,39 @@ class Tagger final : public Component {
   // True when the training data held `form` (compared in lower case).
   bool knows(std::string_view form) const;
 
- private:
-  struct Example;
   // Working buffers of one tagging call: the model stays const and may serve many threads.
   struct Scratch {
     std::vector<WordInfo> words;      // the words to tag
     std::vector<uint32_t> cached;     // their word cache entries
+    std::vector<uint32_t> pos;        // the coarse POS each must keep, or kAnyPos
     std::vector<size_t> where;        // their token indexes in the document
     std::vector<uint32_t> predicted;  // their joint labels
     std::vector<uint64_t> features;   // of the word being decoded
     std::vector<int32_t> scores;      // per joint label
     std::string lower, text;          // describe_word() buffers
   };
+  // Fills scratch.predicted with the joint labels of the words (non-space tokens) of `doc`,
+  // whose token indexes go to scratch.where. With `keep_pos`, a word whose coarse POS is
+  // already set (or guessed by a tagger) keeps it where the model knows that POS.
+  void predict(const Doc& doc, bool keep_pos, Scratch& scratch) const;
+  uint32_t classes() const { return static_cast<uint32_t>(joint_tag_.size()); }
+  const std::string& coarse_of(uint32_t joint) const { return coarse_[joint_pos_[joint]]; }
+  const std::string& fine_of(uint32_t joint) const { return labels_[joint_tag_[joint]]; }
+
+ private:
+  struct Example;
   Tagger() = default;
   // Fills the ambiguity classes of a word from the lexicon of the whole training set.
   void lookup_ambiguity(WordInfo& word) const;
   // Describes and scores the most frequent words once (see cached_forms_).
   void build_cache();
+  // Fills pos_ends_ and pos_labels_ from the label tables.
+  void group_by_pos();
   // Greedy left-to-right tagging of n words with `weights`; writes joint label indexes to
-  // `out`. cached[i] is the word cache entry of word i or KeyTable::kMissing (nullptr: none).
-  void decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached, size_t n,
-              uint32_t* out, Scratch& scratch) const;
+  // `out`. cached[i] is the word cache entry of word i or KeyTable::kMissing (nullptr: none);
+  // pos[i] the coarse POS word i must keep, or kAnyPos (nullptr: none).
+  void decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached,
+              const uint32_t* pos, size_t n, uint32_t* out, Scratch& scratch) const;
   // The labels allowed for a word: [first, last), or nullptrs when any label is.
   std::pair<const uint32_t*, const uint32_t*> allowed_labels(const WordInfo& word) const;
   // Trains weights (tagger_train.cc) visiting the sentences in an order drawn from `seed`.
@@ -81,6 +97,9 @@ class Tagger final : public Component {
   KeyTable cache_index_;                // form hash -> entry
   std::vector<WordInfo> cached_info_;   // per entry
   std::vector<int16_t> cached_scores_;  // per entry, one score per joint label
+  // The joint labels of each coarse POS: pos_labels_[pos_ends_[p-1], pos_ends_[p]).
+  std::vector<uint32_t> pos_ends_;
+  std::vector<uint32_t> pos_labels_;
 };
 
 }  // namespace parlune::detail

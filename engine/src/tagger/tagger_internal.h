@@ -8,6 +8,8 @@
 namespace parlune::detail {
 
 constexpr const char* kSpaceTag = "_SP";
+// No coarse POS to keep (see Tagger::decode).
+constexpr uint32_t kAnyPos = 0xffffffffu;
 
 // Ambiguity class of words the training data does not hold.
 inline uint64_t unknown_ambiguity() {

@@ -29,7 +29,8 @@ constexpr double kMinShare = 0.0075;  // weights below this share of the largest
 constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
 constexpr uint32_t kCacheMinCount = 2;
 constexpr uint32_t kSeed = 20261216;
-constexpr int kModels = 8;  // models averaged (each trained in a different sentence order)
+constexpr int kModels = 8;         // models averaged (each trained in a different sentence order)
+constexpr int kFeatureModels = 4;  // the same for the morphologizer, whose labels are many
 
 // Label counts per lower-cased word.
 using Counts = std::map<uint32_t, uint32_t>;
@@ -59,7 +60,14 @@ std::string fine_tag(const ConlluLine& line) {
   return x.empty() || x == "_" ? line.cols[UPOS] : x;
 }
 
-std::string joint_name(const ConlluLine& line) { return line.cols[UPOS] + "\t" + fine_tag(line); }
+// The second half of a joint label.
+std::string target_name(const ConlluLine& line, TagTarget target) {
+  return target == TagTarget::kFineTag ? fine_tag(line) : line.cols[FEATS];
+}
+
+std::string joint_name(const ConlluLine& line, TagTarget target) {
+  return line.cols[UPOS] + "\t" + target_name(line, target);
+}
 
 }  // namespace
 
@@ -71,7 +79,7 @@ std::pair<double, double> Tagger::evaluate(const SparseWeights& weights,
   Scratch scratch;
   for (const Example* ex : dev) {
     out.resize(ex->words.size());
-    decode(weights, ex->words.data(), nullptr, ex->words.size(), out.data(), scratch);
+    decode(weights, ex->words.data(), nullptr, nullptr, ex->words.size(), out.data(), scratch);
     for (size_t i = 0; i < out.size(); ++i) {
       ++total;
       if (ex->gold[i] >= classes) continue;
@@ -130,15 +138,16 @@ RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
 }
 
 std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
-                                      const std::vector<ConlluSentence>& dev, std::ostream& log) {
+                                      const std::vector<ConlluSentence>& dev, std::ostream& log,
+                                      TagTarget target) {
   std::unique_ptr<Tagger> tagger(new Tagger());
   // Label sets, in sorted order so that training is deterministic.
   std::map<std::string, uint32_t> joint_ids, tag_ids, pos_ids;
   for (const auto& s : train) {
     for (const auto& line : s.lines) {
       if (line.kind != ConlluLine::Kind::Word) continue;
-      joint_ids[joint_name(line)] = 0;
-      tag_ids[fine_tag(line)] = 0;
+      joint_ids[joint_name(line, target)] = 0;
+      tag_ids[target_name(line, target)] = 0;
       pos_ids[line.cols[UPOS]] = 0;
     }
   }
@@ -172,7 +181,7 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
       if (line.kind != ConlluLine::Kind::Word) continue;
       ex.words.emplace_back();
       describe_word(line.cols[FORM], lower, scratch, ex.words.back());
-      ex.gold.push_back(joint_ids.at(joint_name(line)));
+      ex.gold.push_back(joint_ids.at(joint_name(line, target)));
       lexicon[ex.words.back().lower][ex.gold.back()]++;
       fold_lexicons[si % kAmbFolds][ex.words.back().lower][ex.gold.back()]++;
       raw_lexicon[ex.words.back().raw][ex.gold.back()]++;
@@ -245,7 +254,7 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
       if (line.kind != ConlluLine::Kind::Word) continue;
       ex.words.emplace_back();
       describe_word(line.cols[FORM], lower, scratch, ex.words.back());
-      auto it = joint_ids.find(joint_name(line));
+      auto it = joint_ids.find(joint_name(line, target));
       ex.gold.push_back(it == joint_ids.end() ? classes : it->second);
     }
     for (WordInfo& w : ex.words) tagger->lookup_ambiguity(w);
@@ -262,13 +271,14 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   std::vector<RawWeights> parts;
   parts.push_back(tagger->train_weights(all, dev_all, kMaxEpochs, kSeed, &epochs, log));
   log << "tagger: kept epoch " << epochs << "\n";
-  for (int m = 1; m < kModels; ++m) {
+  const int models = target == TagTarget::kFineTag ? kModels : kFeatureModels;
+  for (int m = 1; m < models; ++m) {
     parts.push_back(tagger->train_weights(all, {}, epochs, kSeed + m, nullptr, log));
   }
   tagger->weights_ = quantize(classes, parts, kMinShare);
-  if (kModels > 1 && !dev_all.empty()) {
+  if (models > 1 && !dev_all.empty()) {
     auto [pos_acc, tag_acc] = tagger->evaluate(tagger->weights_, dev_all);
-    log << "tagger: mean of " << kModels << " models: dev pos " << pos_acc << "%, tag " << tag_acc
+    log << "tagger: mean of " << models << " models: dev pos " << pos_acc << "%, tag " << tag_acc
         << "%, " << tagger->weights_.feature_count() << " features\n";
   }
 
@@ -288,6 +298,7 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   if (by_count.size() > kCacheWords) by_count.resize(kCacheWords);
   for (const auto& entry : by_count) tagger->cached_forms_.push_back(*entry.second);
   tagger->build_cache();
+  tagger->group_by_pos();
   return tagger;
 }
 

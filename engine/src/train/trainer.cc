@@ -99,8 +99,9 @@ std::string describe(const ModelMeta& m, const std::string& treebank) {
 }  // namespace
 
 std::vector<std::string> default_pipeline(const std::string& /*lang*/) {
-  // Every language: fine-grained tags, UPOS mapped from them, lemmas from form and tag.
-  return {"tagger", "attribute_ruler", "lemmatizer"};
+  // Every language: fine-grained tags, UPOS mapped from them, features chosen among those
+  // seen with that UPOS, lemmas from form and tag.
+  return {"tagger", "attribute_ruler", "morphologizer", "lemmatizer"};
 }
 
 }  // namespace parlune::detail
