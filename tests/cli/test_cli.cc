@@ -74,11 +74,11 @@ TEST(Cli, TrainPackageTagRoundTrip) {
   EXPECT_EQ(r.out.substr(0, r.out.find("# sent_id = 2")),
             "# sent_id = 1\n# text = The cat sat on the mat.\n"
             "1\tThe\tthe\tDET\tDT\t_\t_\t_\t_\t_\n"
-            "2\tcat\tcat\tNOUN\tNN\t_\t_\t_\t_\t_\n"
-            "3\tsat\tsit\tVERB\tVBD\t_\t_\t_\t_\t_\n"
+            "2\tcat\tcat\tNOUN\tNN\tNumber=Sing\t_\t_\t_\t_\n"
+            "3\tsat\tsit\tVERB\tVBD\tMood=Ind|Tense=Past|VerbForm=Fin\t_\t_\t_\t_\n"
             "4\ton\ton\tADP\tIN\t_\t_\t_\t_\t_\n"
             "5\tthe\tthe\tDET\tDT\t_\t_\t_\t_\t_\n"
-            "6\tmat\tmat\tNOUN\tNN\t_\t_\t_\t_\tSpaceAfter=No\n"
+            "6\tmat\tmat\tNOUN\tNN\tNumber=Sing\t_\t_\t_\tSpaceAfter=No\n"
             "7\t.\t.\tPUNCT\t.\t_\t_\t_\t_\t_\n\n");
   std::vector<std::string> forms_and_misc;
   std::istringstream second(r.out.substr(r.out.find("# sent_id = 2")));
@@ -166,11 +166,11 @@ TEST(Cli, TagConlluKeepsTokensAndCopiesTheRest) {
   EXPECT_EQ(read_file(dir / "out.conllu"),
             "# sent_id = x1\n# text = Don't touch the stove!\n"
             "1-2\tDon't\t_\t_\t_\t_\t_\t_\t_\t_\n"
-            "1\tDo\tdo\tAUX\tVBP\t_\t3\taux\t3:aux\t_\n"
+            "1\tDo\tdo\tAUX\tVBP\tMood=Ind|Tense=Pres|VerbForm=Fin\t3\taux\t3:aux\t_\n"
             "2\tn't\tnot\tPART\tRB\t_\t3\tadvmod\t_\t_\n"
-            "3\ttouch\ttouch\tVERB\tVB\tMood=Imp\t0\troot\t_\t_\n"
+            "3\ttouch\ttouch\tVERB\tVB\tVerbForm=Inf\t0\troot\t_\t_\n"
             "4\tthe\tthe\tDET\tDT\t_\t5\tdet\t_\t_\n"
-            "5\tstove\tstove\tNOUN\tNN\t_\t3\tobj\t_\tSpaceAfter=No\n"
+            "5\tstove\tstove\tNOUN\tNN\tNumber=Sing\t3\tobj\t_\tSpaceAfter=No\n"
             "6\t!\t!\tPUNCT\t.\t_\t3\tpunct\t_\t_\n\n");
 }
 

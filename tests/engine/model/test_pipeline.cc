@@ -31,7 +31,7 @@ TEST(Pipeline, TagsTextWithAllComponents) {
   EXPECT_EQ(nlp->info().lang, "en");
   EXPECT_EQ(nlp->info().version, "1.0.0");
   EXPECT_EQ(nlp->component_names(),
-            (std::vector<std::string>{"tagger", "attribute_ruler", "lemmatizer"}));
+            (std::vector<std::string>{"tagger", "attribute_ruler", "morphologizer", "lemmatizer"}));
   EXPECT_EQ(nlp->enabled_components(), nlp->component_names());
 
   const std::string text = "The children are playing in  the garden.\tDon't touch it.";
@@ -42,6 +42,7 @@ TEST(Pipeline, TagsTextWithAllComponents) {
   EXPECT_EQ(children->tag, "NNS");
   EXPECT_EQ(children->pos, "NOUN");
   EXPECT_EQ(children->lemma, "child");
+  EXPECT_EQ(children->morph, "Number=Plur");
   const auto* nt = find_token(tokens, "n't");
   ASSERT_NE(nt, nullptr);
   EXPECT_EQ(nt->lemma, "not");
@@ -76,12 +77,12 @@ TEST(Pipeline, DisabledComponentsDoNotRun) {
       {{}, true, true, true},
       {{"tagger"}, false, true, true},  // the ruler and lemmatizer still run
       {{"lemmatizer"}, true, true, false},
-      {{"tagger", "attribute_ruler", "lemmatizer"}, false, false, false},
+      {{"tagger", "attribute_ruler", "morphologizer", "lemmatizer"}, false, false, false},
       {{"parser", "ner", "no_such_thing"}, true, true, true},  // unknown names are ignored
   };
   for (const Case& c : cases) {
     const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL, c.disabled);
-    EXPECT_EQ(nlp->component_names().size(), 3u);
+    EXPECT_EQ(nlp->component_names().size(), 4u);
     const auto tokens = (*nlp)("The cat sat on the mat.");
     ASSERT_EQ(tokens.size(), 7u);
     EXPECT_EQ(!tokens[1].tag.empty(), c.tag) << testing::PrintToString(c.disabled);
@@ -91,7 +92,8 @@ TEST(Pipeline, DisabledComponentsDoNotRun) {
     }
   }
   const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL, {"tagger"});
-  EXPECT_EQ(nlp->enabled_components(), (std::vector<std::string>{"attribute_ruler", "lemmatizer"}));
+  EXPECT_EQ(nlp->enabled_components(),
+            (std::vector<std::string>{"attribute_ruler", "morphologizer", "lemmatizer"}));
   EXPECT_TRUE(nlp->has_component("tagger"));
   EXPECT_FALSE(nlp->labels("tagger").empty());  // a disabled component keeps its labels
 }
@@ -129,9 +131,10 @@ TEST(Pipeline, ComponentsThisEngineLacksLoadOnlyWhenDisabled) {
   }
   const auto nlp = Pipeline::load(model, {"parser", "ner"});
   EXPECT_EQ(nlp->component_names(),
-            (std::vector<std::string>{"tagger", "attribute_ruler", "lemmatizer", "parser", "ner"}));
+            (std::vector<std::string>{"tagger", "attribute_ruler", "morphologizer", "lemmatizer",
+                                      "parser", "ner"}));
   EXPECT_EQ(nlp->enabled_components(),
-            (std::vector<std::string>{"tagger", "attribute_ruler", "lemmatizer"}));
+            (std::vector<std::string>{"tagger", "attribute_ruler", "morphologizer", "lemmatizer"}));
   EXPECT_TRUE(nlp->labels("parser").empty());
   EXPECT_EQ((*nlp)("The cat sat on the mat.")[1].tag, "NN");
 }
