@@ -55,11 +55,6 @@ uint64_t ambiguity_of(const Counts& counts, const Counts* minus) {
   return ambiguity_hash(labels, total);
 }
 
-std::string fine_tag(const ConlluLine& line) {
-  const std::string& x = line.cols[XPOS];
-  return x.empty() || x == "_" ? line.cols[UPOS] : x;
-}
-
 // The second half of a joint label.
 std::string target_name(const ConlluLine& line, TagTarget target) {
   return target == TagTarget::kFineTag ? fine_tag(line) : line.cols[FEATS];
