@@ -1,5 +1,6 @@
 #include "parlune/tag_files.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -27,6 +28,9 @@ const std::string& or_blank(const std::string& s) {
 
 void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
                 unsigned threads) {
+  const auto enabled = nlp.enabled_components();
+  const bool fills_feats =
+      std::find(enabled.begin(), enabled.end(), "morphologizer") != enabled.end();
   ConlluReader reader(in, name);
   auto read = [&reader](std::vector<ConlluSentence>& batch) {
     size_t lines = 0;
@@ -40,7 +44,7 @@ void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, 
     }
     return !batch.empty();
   };
-  auto work = [&nlp](std::vector<ConlluSentence>& batch, std::string& result) {
+  auto work = [&nlp, fills_feats](std::vector<ConlluSentence>& batch, std::string& result) {
     std::ostringstream text;
     for (ConlluSentence& sentence : batch) {
       const std::vector<Token> tokens = nlp.tag_words(sentence.words());
@@ -51,6 +55,7 @@ void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, 
         cols[LEMMA] = or_blank(t.lemma);
         cols[UPOS] = or_blank(t.pos);
         cols[XPOS] = or_blank(t.tag);
+        if (fills_feats) cols[FEATS] = or_blank(t.morph);
       }
       write_conllu(text, sentence);
     }
