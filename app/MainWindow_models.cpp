@@ -43,11 +43,12 @@ void MainWindow::set_up_language_combobox() {
   }
 }
 
-std::optional<QString> MainWindow::get_model_path(const QString& key) {
+MainWindow::ModelFolder MainWindow::prepare_model_folder(const QString& key) {
   const QDir build(language_models_build_path);
   const QStringList packages =
       QDir(language_models_whl_path)
           .entryList({QStringLiteral("*.whl")}, QDir::Files, QDir::Unsorted);
+  QString reason;
   for (const QString& name : packages) {
     if (!name.endsWith(QLatin1String(".whl"))) continue;
     const std::optional<QString> packageKey = model_key_of(name.chopped(4));
@@ -56,41 +57,42 @@ std::optional<QString> MainWindow::get_model_path(const QString& key) {
         this, QStringLiteral("Information"),
         QStringLiteral("The model will be unzipped ready for use. This happens the "
                        "first time a new model is used."));
-    unzip_whl_file(QDir(language_models_whl_path).filePath(name), key);
+    reason = unzip_whl_file(QDir(language_models_whl_path).filePath(name), key);
   }
-  if (!key.isEmpty() && build.exists(key)) return build.filePath(key);
-  return std::nullopt;
+  if (!key.isEmpty() && build.exists(key)) return {build.filePath(key), QString()};
+  return {std::nullopt, reason};
 }
 
-bool MainWindow::unzip_whl_file(const QString& whlFile, const QString& key) {
+QString MainWindow::unzip_whl_file(const QString& whlFile, const QString& key) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const QString error = model_package::unpack(whlFile, key, language_models_build_path);
   QApplication::restoreOverrideCursor();
-  if (!error.isEmpty()) lastModelError = error;
-  return error.isEmpty();
+  return error;
 }
 
 NlpPipeline MainWindow::load_model(const std::optional<QString>& key) {
-  lastModelError.clear();
-  const std::optional<QString> path = key ? get_model_path(*key) : std::nullopt;
-  try {
-    if (!path) throw parlune::Error(lastModelError.toStdString());
-    const std::string folder = path->toStdString();
-    if (!disabled_model_components.contains(*path)) {
-      const NlpPipeline probe =
-          parlune::Pipeline::load(folder, {std::string("parser"), std::string("ner")});
-      QStringList disabled;
-      for (const std::string& name : probe->component_names())
-        if (componentsToDisable().contains(QString::fromStdString(name)))
-          disabled << QString::fromStdString(name);
-      disabled_model_components.insert(*path, disabled);
+  const ModelFolder folder = key ? prepare_model_folder(*key) : ModelFolder{};
+  QString reason = folder.reason;
+  if (folder.path) {
+    try {
+      const std::string path = folder.path->toStdString();
+      if (!disabled_model_components.contains(*folder.path)) {
+        // Probing with every unused component off: a model may list components this engine
+        // does not have, and those load only when disabled.
+        const NlpPipeline probe = parlune::Pipeline::load(path, toStd(componentsToDisable()));
+        QStringList disabled;
+        for (const std::string& name : probe->component_names())
+          if (componentsToDisable().contains(QString::fromStdString(name)))
+            disabled << QString::fromStdString(name);
+        disabled_model_components.insert(*folder.path, disabled);
+      }
+      return parlune::Pipeline::load(path, toStd(disabled_model_components.value(*folder.path)));
+    } catch (const std::exception& e) {
+      reason = QString::fromStdString(e.what());
     }
-    return parlune::Pipeline::load(folder, toStd(disabled_model_components.value(*path)));
-  } catch (const std::exception& e) {
-    QString text = QStringLiteral("The model could not be loaded.");
-    const QString detail = QString::fromStdString(e.what());
-    if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
-    dialogs::warning(this, QStringLiteral("Warning"), text);
-    return nullptr;
   }
+  QString text = QStringLiteral("The model could not be loaded.");
+  if (!reason.isEmpty()) text += QStringLiteral("\n\n") + reason;
+  dialogs::warning(this, QStringLiteral("Warning"), text);
+  return nullptr;
 }

@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "MainWindow.h"
+#include "SetupMain.h"
 #include "helpers/AppConfig.h"
-#include "helpers/SetupMain.h"
 #include "helpers/StartupReport.h"
 
 int main(int argc, char** argv) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "MainWindow.h"
+#include "SetupMain.h"
 #include "helpers/AppConfig.h"
-#include "helpers/SetupMain.h"
 #include "widgets/Dialogs.h"
 
 namespace {

@@ -1,104 +1,23 @@
 #include "models/ModelPackage.h"
 
-#include <sys/stat.h>
-#include <zip.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <memory>
+#include <algorithm>
 
 #include "helpers/GetBaseNames.h"
+#include "parlune/nlp.h"
 
 namespace model_package {
-namespace {
-
-struct ZipCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-
-// A member name is safe when it is relative and every component is an ordinary name.
-bool isSafeMemberName(const QString& name) {
-  if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-    return false;
-  if (name.size() >= 2 && name[1] == QLatin1Char(':')) return false;  // drive letter
-  for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-    if (part == QLatin1String("..") || part == QLatin1String(".")) return false;
-  return true;
-}
-
-// Links and special files are refused; only folders and regular files are unpacked.
-bool isLinkOrSpecial(zip_t* archive, zip_uint64_t index) {
-  zip_uint8_t opsys = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return true;
-  if (opsys != ZIP_OPSYS_UNIX) return false;
-  const mode_t type = (attributes >> 16) & S_IFMT;
-  return type != 0 && type != S_IFREG && type != S_IFDIR;
-}
-
-QString archiveError(zip_t* archive) { return QString::fromUtf8(zip_strerror(archive)); }
-
-}  // namespace
 
 QString extractArchive(const QString& archivePath, const QString& destDir, qint64 maxBytes) {
-  int openError = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(
-      zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, openError);
-    const QString text = QStringLiteral("%1 is no readable ZIP archive (%2).")
-                             .arg(archivePath, QString::fromUtf8(zip_error_strerror(&error)));
-    zip_error_fini(&error);
-    return text;
-  }
-  const QDir dest(destDir);
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count > kMaxMembers)
-    return QStringLiteral("The archive holds more than %1 members.").arg(kMaxMembers);
-  qint64 written = 0;
-  std::vector<char> buffer(1 << 16);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t stat;
-    if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
-      return archiveError(archive.get());
-    const QString name = QString::fromUtf8(stat.name);
-    if (!isSafeMemberName(name))
-      return QStringLiteral("The archive member \"%1\" would be written outside its folder.")
-          .arg(name);
-    if (isLinkOrSpecial(archive.get(), i))
-      return QStringLiteral("The archive member \"%1\" is a link or special file.").arg(name);
-    const QString target = dest.filePath(name);
-    if (name.endsWith(QLatin1Char('/'))) {
-      if (!dest.mkpath(name)) return QStringLiteral("Could not create the folder %1.").arg(target);
-      continue;
-    }
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-      return QStringLiteral("Could not create the folder for %1.").arg(target);
-    std::unique_ptr<zip_file_t, ZipFileCloser> member(zip_fopen_index(archive.get(), i, 0));
-    if (!member) return archiveError(archive.get());
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      return QStringLiteral("Could not write %1: %2").arg(target, out.errorString());
-    for (;;) {
-      const zip_int64_t n = zip_fread(member.get(), buffer.data(), buffer.size());
-      if (n < 0)
-        return QStringLiteral("The archive member \"%1\" is damaged (%2).")
-            .arg(name, QString::fromUtf8(zip_file_strerror(member.get())));
-      if (n == 0) break;
-      written += n;
-      if (written > maxBytes)
-        return QStringLiteral("The archive unpacks to more than %1 bytes.").arg(maxBytes);
-      if (out.write(buffer.data(), n) != n)
-        return QStringLiteral("Could not write %1: %2").arg(target, out.errorString());
-    }
-    if (!out.flush())
-      return QStringLiteral("Could not write %1: %2").arg(target, out.errorString());
+  try {
+    parlune::extract_package(QFile::encodeName(archivePath).toStdString(),
+                             QFile::encodeName(destDir).toStdString(),
+                             static_cast<uint64_t>(std::max<qint64>(maxBytes, 0)));
+  } catch (const parlune::Error& e) {
+    return QString::fromStdString(e.what());
   }
   return QString();
 }
@@ -121,25 +40,47 @@ QString findModelFolder(const QString& root, const QString& key) {
   return remembered;
 }
 
-QString installModelFolder(const QString& modelFolder, const QString& buildFolder) {
+namespace {
+
+void removePath(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir() && !info.isSymLink())
+    QDir(path).removeRecursively();
+  else
+    QFile::remove(path);
+}
+
+}  // namespace
+
+bool renamePath(const QString& from, const QString& to) { return QDir().rename(from, to); }
+
+QString installModelFolder(const QString& modelFolder, const QString& buildFolder,
+                           const Rename& rename) {
   const QString name = QFileInfo(modelFolder).fileName();
   const QDir build(buildFolder);
   const QString target = build.filePath(name);
-  // Staged under a hidden name first, so that the catalogue never sees a half-copied model.
+  // Hidden names, so that the catalogue never lists a half-copied or an old model.
   const QString staging = build.filePath(QStringLiteral(".%1.partial").arg(name));
+  const QString old = build.filePath(QStringLiteral(".%1.old").arg(name));
   QDir(staging).removeRecursively();
-  if (!QDir().rename(modelFolder, staging) && !resources::copyTree(modelFolder, staging)) {
+  if (!rename(modelFolder, staging) && !resources::copyTree(modelFolder, staging)) {
     QDir(staging).removeRecursively();
     return QStringLiteral("Could not copy the model into %1.").arg(buildFolder);
   }
-  if (QFileInfo::exists(target)) {
-    QDir(target).removeRecursively();
-    QFile::remove(target);
+  const bool hadTarget = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+  if (hadTarget) {
+    removePath(old);
+    if (!rename(target, old)) {
+      QDir(staging).removeRecursively();
+      return QStringLiteral("Could not replace the model folder %1.").arg(target);
+    }
   }
-  if (!QDir().rename(staging, target)) {
+  if (!rename(staging, target)) {
+    if (hadTarget) rename(old, target);
     QDir(staging).removeRecursively();
     return QStringLiteral("Could not move the model to %1.").arg(target);
   }
+  if (hadTarget) removePath(old);
   return QString();
 }
 

@@ -233,6 +233,32 @@ class TestModels : public QObject {
     QVERIFY(dialogs.requests().isEmpty());
   }
 
+  // A model may list components this engine lacks; disabled they load, so the probing load
+  // must disable every one the application does not use.
+  void unusedComponentsOfAModelAreDisabled() {
+    TestResources r;
+    const QString folder = r.addTinyModelFolder();
+    const QStringList unused = {"parser",  "senter",      "ner",
+                                "textcat", "sentencizer", "entity_linker"};
+    QFile meta(folder + "/meta.json");
+    QVERIFY(meta.open(QIODevice::ReadOnly));
+    QByteArray text = meta.readAll();
+    meta.close();
+    const QByteArray list = "\"pipeline\": [";
+    QVERIFY(text.contains(list));
+    text.replace(list, list + "\"" + unused.join("\", \"").toUtf8() + "\", ");
+    QVERIFY(meta.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    meta.write(text);
+    meta.close();
+    DialogRecorder dialogs;
+    MainWindow w;
+    const NlpPipeline nlp = w.load_model(kKey);
+    QVERIFY2(nlp, qPrintable(dialogs.summary()));
+    QCOMPARE(w.disabled_model_components.value(folder), unused);
+    QCOMPARE(QString::fromStdString(nlp->enabled_components().front()), QString("tagger"));
+    QVERIFY(!nlp->operator()("The dog runs.").empty());
+  }
+
   void missingKeyOrModel_data() {
     QTest::addColumn<bool>("withKey");
     QTest::newRow("no key (empty list)") << false;
@@ -353,6 +379,30 @@ class TestModels : public QObject {
     QCOMPARE(model_package::findModelFolder(root.path(), kKey),
              root.path() + "/en_core_web_sm/en_core_web_sm-1.0.0");
     QCOMPARE(model_package::findModelFolder(root.path(), "de_core_news_sm-1.0.0"), QString());
+  }
+
+  // When the new folder cannot be moved into place, the old one is still there.
+  void failedInstallKeepsTheOldFolder() {
+    TestResources r;
+    QVERIFY(QDir(r.builds()).mkpath(kKey + "/old"));
+    QTemporaryDir unpacked;
+    const QString model = unpacked.path() + "/" + kKey;
+    QVERIFY(QDir().mkpath(model + "/new"));
+    const QString target = r.builds() + "/" + kKey;
+    bool failed = false;  // the first move into the target fails
+    const auto renameFailingOnce = [&](const QString& from, const QString& to) {
+      if (to == target && !failed) return !(failed = true);
+      return model_package::renamePath(from, to);
+    };
+    QVERIFY(!model_package::installModelFolder(model, r.builds(), renameFailingOnce).isEmpty());
+    QVERIFY(QFileInfo::exists(target + "/old"));
+    QVERIFY(!QFileInfo::exists(target + "/new"));
+    QCOMPARE(folderListing(r.builds()), QStringList{kKey});
+    QVERIFY(QDir().mkpath(model + "/new"));
+    QVERIFY(model_package::installModelFolder(model, r.builds()).isEmpty());
+    QVERIFY(QFileInfo::exists(target + "/new"));
+    QVERIFY(!QFileInfo::exists(target + "/old"));
+    QCOMPARE(folderListing(r.builds()), QStringList{kKey});
   }
 
   void unpackReplacesAnOldFolderOfThatName() {

@@ -6,10 +6,10 @@
 
 #include "DialogRecorder.h"
 #include "MainWindow.h"
+#include "SetupMain.h"
 #include "TestResources.h"
 #include "helpers/AppConfig.h"
 #include "helpers/GetBaseNames.h"
-#include "helpers/SetupMain.h"
 
 namespace {
 

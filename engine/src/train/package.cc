@@ -136,44 +136,4 @@ std::string write_package(const std::string& model_dir, const std::string& out_d
   return path;
 }
 
-void extract_package(const std::string& package, const std::string& dest_dir) {
-  using namespace detail;
-  int error = 0;
-  zip_t* raw = zip_open(package.c_str(), ZIP_RDONLY, &error);
-  if (!raw) throw Error("The package " + package + " is not a readable ZIP archive.");
-  std::unique_ptr<zip_t, ZipCloser> z(raw);
-  const fs::path dest(dest_dir);
-  const zip_int64_t count = zip_get_num_entries(z.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw_name = zip_get_name(z.get(), i, ZIP_FL_ENC_GUESS);
-    if (!raw_name) throw Error("The package " + package + " is damaged.");
-    const std::string name = raw_name;
-    const fs::path rel = fs::path(name).lexically_normal();
-    bool unsafe = name.empty() || rel.is_absolute() || rel.has_root_name() ||
-                  name.find('\\') != std::string::npos;
-    for (const auto& part : rel)
-      if (part == "..") unsafe = true;
-    if (unsafe)
-      throw Error("The package " + package + " holds a member outside its folder: " + name + ".");
-    const fs::path target = dest / rel;
-    std::error_code ec;
-    if (name.back() == '/') {
-      fs::create_directories(target, ec);
-      if (ec) throw Error("Could not create " + target.string() + ".");
-      continue;
-    }
-    fs::create_directories(target.parent_path(), ec);
-    zip_file_t* f = zip_fopen_index(z.get(), i, 0);
-    if (!f) throw Error("The package " + package + " is damaged: cannot read " + name + ".");
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    char buffer[1 << 15];
-    zip_int64_t n;
-    while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) out.write(buffer, n);
-    zip_fclose(f);
-    out.close();
-    if (n < 0) throw Error("The package " + package + " is damaged: cannot read " + name + ".");
-    if (!out) throw Error("Could not write " + target.string() + ".");
-  }
-}
-
 }  // namespace parlune

@@ -1,4 +1,4 @@
-#include "helpers/SetupMain.h"
+#include "SetupMain.h"
 
 #include <QApplication>
 #include <QFont>
