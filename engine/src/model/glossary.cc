@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "model/glossary.h"
 #include "parlune/nlp.h"
 
 namespace parlune {
@@ -94,6 +95,12 @@ std::optional<std::string> explain(std::string_view label) {
                              [](const Entry& e, std::string_view l) { return e.label < l; });
   if (it == std::end(kGlossary) || it->label != label) return std::nullopt;
   return std::string(it->explanation);
+}
+
+std::vector<std::string_view> detail::glossary_labels() {
+  std::vector<std::string_view> labels;
+  for (const Entry& e : kGlossary) labels.push_back(e.label);
+  return labels;
 }
 
 }  // namespace parlune
