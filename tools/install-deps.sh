@@ -15,6 +15,7 @@ packages=(
   iso-codes
   file go-md2man lintian appstream
   parallel
+  wordnet-base wamerican  # the English lexicon for training (tools/lexicon)
 )
 
 missing=()

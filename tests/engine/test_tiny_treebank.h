@@ -92,17 +92,20 @@ inline detail::Doc make_doc(const std::vector<std::string>& texts) {
   return doc;
 }
 
+// Format version of test images: the newest of every component (the tagger's 2).
+constexpr uint32_t kTestVersion = 2;
+
 // The payload a component writes, as a file image.
 inline std::string image_of(const detail::Component& c) {
   detail::BinaryWriter out;
   c.write(out);
-  return out.image("TEST", 1);
+  return out.image("TEST", kTestVersion);
 }
 
 // The component read back from what it wrote; the whole payload must be read.
 template <class C>
 std::unique_ptr<C> round_trip(const C& c) {
-  detail::BinaryReader in(image_of(c), "test.bin", "TEST", 1);
+  detail::BinaryReader in(image_of(c), "test.bin", "TEST", kTestVersion);
   auto copy = C::read(in);
   in.expect_end();
   return copy;

@@ -13,6 +13,9 @@ struct TrainOptions {
   std::string dev_path;    // CoNLL-U development data (model selection, reported accuracy)
   std::string test_path;   // optional CoNLL-U test data (reported accuracy only)
   std::string out_dir;     // the model folder to write
+  // Optional lexicon, lines "form<TAB>tag<TAB>lemma": abbreviations for the tokenizer, the
+  // tags each form can take for the tagger, lemmas for the lemmatizer.
+  std::string lexicon_path;
 };
 
 // Trains the tokenizer and every component, writes the model folder (meta.json and the

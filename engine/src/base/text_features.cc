@@ -1,5 +1,6 @@
 #include "base/text_features.h"
 
+#include "base/char_class.h"
 #include "base/utf8.h"
 
 namespace parlune::detail {
@@ -36,6 +37,28 @@ char32_t upper_cp(char32_t c) {
 }
 
 bool is_upper_cp(char32_t c) { return lower_cp(c) != c; }
+
+// Digits of any script and number characters such as "½" or "²".
+bool is_digit_cp(char32_t c) {
+  if (c < 0x80) return c >= '0' && c <= '9';
+  return char_class(c) == CharClass::Digit;
+}
+
+// "$", "£", "€" and the other currency signs: one shape, so that all follow "$".
+bool is_currency_cp(char32_t c) {
+  return c == '$' || (c >= 0xA2 && c <= 0xA5) || (c >= 0x20A0 && c <= 0x20CF);
+}
+
+// "%", "‰", "°": signs written after a number, one shape.
+bool is_unit_sign_cp(char32_t c) { return c == '%' || c == 0x2030 || c == 0xB0; }
+
+// Letters written as one ligature character in some fonts' text: "ﬁ" -> "fi".
+const char* ligature_letters(char32_t c) {
+  static const char* const kLetters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+  return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : nullptr;
+}
+
+constexpr char32_t kSoftHyphen = 0xAD;
 
 bool is_letter_cp(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -74,7 +97,13 @@ void lower_utf8(std::string_view s, std::string& out) {
       out.push_back((b >= 'A' && b <= 'Z') ? static_cast<char>(b + 32) : static_cast<char>(b));
       ++i;
     } else {
-      append_utf8(out, lower_cp(next_code_point(s, i)));
+      // Ligatures become their letters and soft hyphens go, so that "ﬁrst" and
+      // "ﬁ\u00ADrst" read as "first".
+      char32_t c = next_code_point(s, i);
+      if (const char* letters = ligature_letters(c))
+        out.append(letters);
+      else if (c != kSoftHyphen)
+        append_utf8(out, lower_cp(c));
     }
   }
 }
@@ -82,6 +111,13 @@ void lower_utf8(std::string_view s, std::string& out) {
 std::string lower_utf8(std::string_view s) {
   std::string out;
   lower_utf8(s, out);
+  return out;
+}
+
+std::string upper_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) append_utf8(out, upper_cp(next_code_point(s, i)));
   return out;
 }
 
@@ -101,8 +137,12 @@ void word_shape(std::string_view s, std::string& out) {
   for (size_t i = 0; i < s.size();) {
     char32_t c = next_code_point(s, i);
     char mapped;
-    if (c >= '0' && c <= '9') {
+    if (is_digit_cp(c)) {
       mapped = 'd';
+    } else if (is_currency_cp(c)) {
+      mapped = '$';
+    } else if (is_unit_sign_cp(c)) {
+      mapped = '%';
     } else if (is_letter_cp(c)) {
       mapped = is_upper_cp(c) ? 'X' : 'x';
     } else if (c < 0x80) {
@@ -144,7 +184,7 @@ unsigned word_flags(std::string_view s) {
   bool all_upper = true, all_digits = !s.empty(), first = true;
   for (size_t i = 0; i < s.size();) {
     char32_t c = next_code_point(s, i);
-    bool digit = c >= '0' && c <= '9';
+    bool digit = is_digit_cp(c);
     if (digit)
       flags |= kHasDigit;
     else

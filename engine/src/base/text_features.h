@@ -8,15 +8,20 @@
 namespace parlune::detail {
 
 // Lower-cases `s` into `out` (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters;
-// other characters are copied). `s` must be valid UTF-8.
+// ligatures such as "ﬁ" become their letters, soft hyphens are dropped, other characters are
+// copied). `s` must be valid UTF-8.
 void lower_utf8(std::string_view s, std::string& out);
 std::string lower_utf8(std::string_view s);
+
+// Upper-cases every letter (same letter ranges as lower_utf8).
+std::string upper_utf8(std::string_view s);
 
 // Upper-cases the first character (same letter ranges as lower_utf8).
 std::string capitalize_first(std::string_view s);
 
-// Shape of a word: upper-case letters -> 'X', other letters -> 'x', digits -> 'd', other
-// characters kept; runs of one symbol are cut after four ("Xxxx", "dd.dd", "X.X.").
+// Shape of a word: upper-case letters -> 'X', other letters -> 'x', digits and number
+// characters ("½") -> 'd', currency signs -> '$', '%', '‰' and '°' -> '%', other ASCII characters
+// kept, the rest '*'; runs of one symbol are cut after four ("Xxxx", "dd.dd", "X.X.").
 void word_shape(std::string_view s, std::string& out);
 
 // Byte length of the first `n` characters of `s` (all of `s` when it has fewer).

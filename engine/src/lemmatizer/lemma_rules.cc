@@ -1,6 +1,10 @@
 #include "lemmatizer/lemma_rules.h"
 
+#include <algorithm>
+
+#include "base/char_class.h"
 #include "base/text_features.h"
+#include "base/utf8.h"
 
 namespace parlune::detail {
 namespace {
@@ -31,6 +35,25 @@ EditScript derive_script(std::string_view form, std::string_view lemma) {
   std::string lower = lower_utf8(form);
   EditScript low = script_from(lower, lemma, true);
   return cost(low) <= cost(keep) ? low : keep;
+}
+
+bool plausible_lemma(std::string_view form, std::string_view lemma) {
+  if (lemma.empty()) return false;
+  for (size_t i = 0; i < lemma.size();) {
+    const size_t start = i;
+    const char32_t c = next_code_point(lemma, i);
+    const CharClass k = char_class(c);
+    if (k == CharClass::Space) return false;
+    const bool marked = k == CharClass::Digit || c == '@' || c == '/' || c == ':' || c == '#' ||
+                        c == '_' || c == '=' || c == '\\';
+    if (marked && form.find(lemma.substr(start, i - start)) == std::string_view::npos) return false;
+  }
+  const std::string lower_form = lower_utf8(form), lower_lemma = lower_utf8(lemma);
+  if (lower_lemma.compare(0, lower_form.size(), lower_form) == 0) {
+    const size_t form_chars = char_count(form);
+    if (char_count(lemma) > form_chars + std::max<size_t>(7, form_chars)) return false;
+  }
+  return true;
 }
 
 bool apply_script(const EditScript& script, std::string_view form, std::string_view lower_form,

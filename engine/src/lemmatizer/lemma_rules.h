@@ -27,6 +27,12 @@ struct EditScript {
 // that the script also fits the capitalised form of a common word).
 EditScript derive_script(std::string_view form, std::string_view lemma);
 
+// True when `lemma` can be a lemma of `form`: not empty, no white space, no digit or sign of
+// an address ('@', '/', ':', '#', '_', '=', '\\') that the form lacks, and, when it starts
+// with the form, longer by at most max(7, length of the form) characters. Treebanks hold a
+// few lemmas that fail this (a name glued to an e-mail address); models never learn them.
+bool plausible_lemma(std::string_view form, std::string_view lemma);
+
 // Applies `script` to `form`; `lower_form` is `form` lower-cased. False when the form is
 // too short for it.
 bool apply_script(const EditScript& script, std::string_view form, std::string_view lower_form,

@@ -53,16 +53,19 @@ void Lemmatizer::lemmatize(std::string_view form, uint64_t tag, std::string& low
   lower_utf8(form, lower);
   uint32_t script = exact_.find(word_key(form, tag, 1));
   if (script == KeyTable::kMissing && lower != form) script = exact_.find(word_key(lower, tag, 1));
-  if (script == KeyTable::kMissing) {
-    size_t chars = std::min(char_count(lower), kMaxSuffix);
-    for (size_t k = chars + 1; k-- > 0 && script == KeyTable::kMissing;) {
-      script = suffix_.find(suffix_key(lower, k, tag));
-    }
-  }
+  if (script == KeyTable::kMissing) script = suffix_script(lower, tag);
   if (script == KeyTable::kMissing || !apply_script(scripts_[script], form, lower, out) ||
       out.empty()) {
     out.assign(form);
   }
+}
+
+uint32_t Lemmatizer::suffix_script(std::string_view lower, uint64_t tag) const {
+  uint32_t script = KeyTable::kMissing;
+  size_t chars = std::min(char_count(lower), kMaxSuffix);
+  for (size_t k = chars + 1; k-- > 0 && script == KeyTable::kMissing;)
+    script = suffix_.find(suffix_key(lower, k, tag));
+  return script;
 }
 
 void Lemmatizer::process(Doc& doc) const {
@@ -79,7 +82,7 @@ void Lemmatizer::process(Doc& doc) const {
 
 std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>& train,
                                               const std::vector<ConlluSentence>& dev,
-                                              std::ostream& log) {
+                                              const Lexicon& lexicon, std::ostream& log) {
   std::unique_ptr<Lemmatizer> lem(new Lemmatizer());
   std::map<EditScript, uint32_t> script_ids;
   auto script_id = [&](const EditScript& s) {
@@ -92,12 +95,17 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   // word types per (tag key, suffix) -> script for unseen words.
   std::map<uint64_t, std::map<uint32_t, uint32_t>> exact;
   std::map<std::pair<std::string, uint64_t>, std::map<uint32_t, uint32_t>> types;
+  size_t implausible = 0;
   for (const auto& s : train) {
     for (const auto& line : s.lines) {
       if (line.kind != ConlluLine::Kind::Word) continue;
       const std::string& form = line.cols[FORM];
       const std::string& lemma = line.cols[LEMMA];
       if (lemma.empty() || lemma == "_") continue;
+      if (!plausible_lemma(form, lemma)) {
+        ++implausible;
+        continue;
+      }
       std::string lower = lower_utf8(form);
       uint32_t id = script_id(derive_script(form, lemma));
       const std::string tag = fine_tag(line);
@@ -114,7 +122,6 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
     for (const auto& [key, counts] : m) pairs.push_back({key, most_frequent(counts)});
     return KeyTable(pairs);
   };
-  lem->exact_ = to_table(exact);
 
   // Suffix classifier: each word type votes for its most frequent script under every
   // suffix that covers the characters the script strips.
@@ -144,9 +151,27 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   }
   lem->suffix_ = KeyTable(kept);
 
+  // Lexicon lemmas of forms the treebank lacks, where the suffix rules get them wrong.
+  size_t from_lexicon = 0;
+  std::string lower, out;
+  for (const LexiconEntry& e : lexicon.entries) {
+    if (e.lemma.empty() || e.lemma != lower_utf8(e.lemma) || !plausible_lemma(e.form, e.lemma))
+      continue;
+    lower_utf8(e.form, lower);
+    const uint64_t tag = tag_key(e.tag, "");
+    const uint64_t key = word_key(lower, tag, 1);
+    if (exact.count(key)) continue;
+    uint32_t script = lem->suffix_script(lower, tag);
+    if (script != KeyTable::kMissing && apply_script(lem->scripts_[script], lower, lower, out) &&
+        out == e.lemma)
+      continue;
+    exact[key][script_id(derive_script(lower, e.lemma))]++;
+    ++from_lexicon;
+  }
+  lem->exact_ = to_table(exact);
+
   // Dev accuracy with gold tags, for the log.
   size_t total = 0, correct = 0;
-  std::string lower, out;
   for (const auto& s : dev) {
     for (const auto& line : s.lines) {
       if (line.kind != ConlluLine::Kind::Word) continue;
@@ -157,7 +182,8 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
     }
   }
   log << "lemmatizer: " << lem->scripts_.size() << " edit scripts, " << lem->exact_.size()
-      << " forms, " << lem->suffix_.size() << " suffix rules";
+      << " forms (" << from_lexicon << " from the lexicon), " << lem->suffix_.size()
+      << " suffix rules, " << implausible << " implausible treebank lemmas left out";
   if (total) log << ", dev accuracy with gold tags " << 100.0 * correct / total << "%";
   log << "\n";
   return lem;

@@ -20,7 +20,7 @@ struct Entry {
   uint32_t version;  // newest file format version; older ones still load
   std::unique_ptr<Component> (*read)(BinaryReader& in);
   std::unique_ptr<Component> (*train)(const Sentences& train, const Sentences& dev,
-                                      std::ostream& log);
+                                      const Lexicon& lexicon, std::ostream& log);
 };
 
 template <class C>
@@ -28,10 +28,22 @@ std::unique_ptr<Component> read_as(BinaryReader& in) {
   return C::read(in);
 }
 
+// Components that learn from an outside lexicon take it; the others do without.
+template <class C>
+auto train_with(const Sentences& train, const Sentences& dev, const Lexicon& lexicon,
+                std::ostream& log, int) -> decltype(C::train(train, dev, lexicon, log)) {
+  return C::train(train, dev, lexicon, log);
+}
+template <class C>
+auto train_with(const Sentences& train, const Sentences& dev, const Lexicon&, std::ostream& log,
+                long) {
+  return C::train(train, dev, log);
+}
+
 template <class C>
 std::unique_ptr<Component> train_as(const Sentences& train, const Sentences& dev,
-                                    std::ostream& log) {
-  return C::train(train, dev, log);
+                                    const Lexicon& lexicon, std::ostream& log) {
+  return train_with<C>(train, dev, lexicon, log, 0);
 }
 
 template <class C>
@@ -40,10 +52,9 @@ constexpr Entry entry(const char* kind, uint32_t version) {
 }
 
 const Entry kComponents[] = {
-    entry<Tagger>("TAGR", 1),
-    entry<AttributeRuler>("ATTR", 1),
-    entry<Lemmatizer>("LEMM", 1),
-    entry<Morphologizer>("MORF", 1),
+    entry<Tagger>("TAGR", 2),  // 2: classes of an outside lexicon
+    entry<AttributeRuler>("ATTR", 1), entry<Lemmatizer>("LEMM", 1),
+    entry<Morphologizer>("MORF", 2),  // 2: as the tagger
 };
 
 const Entry* find(std::string_view name) {
@@ -93,10 +104,10 @@ void save_component(const Component& component, const std::string& dir) {
 }
 
 std::vector<std::string> train_component(const std::string& name, const Sentences& train,
-                                         const Sentences& dev, const std::string& dir,
-                                         std::ostream& log) {
+                                         const Sentences& dev, const Lexicon& lexicon,
+                                         const std::string& dir, std::ostream& log) {
   const Entry& e = known(name);
-  auto component = e.train(train, dev, log);
+  auto component = e.train(train, dev, lexicon, log);
   save_component(*component, dir);
   return component->labels();
 }

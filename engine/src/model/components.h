@@ -12,6 +12,7 @@
 
 #include "base/component.h"
 #include "base/conllu.h"
+#include "base/lexicon.h"
 
 namespace parlune::detail {
 
@@ -26,11 +27,13 @@ std::unique_ptr<Component> read_component_image(const std::string& name, std::st
                                                 bool check_crc = true);
 // Writes `component` to its file in `dir`; throws Error on failure.
 void save_component(const Component& component, const std::string& dir);
-// Trains the component `name` and saves it into `dir`; returns its labels.
+// Trains the component `name` (with the outside lexicon where it uses one) and saves it into
+// `dir`; returns its labels.
 std::vector<std::string> train_component(const std::string& name,
                                          const std::vector<ConlluSentence>& train,
                                          const std::vector<ConlluSentence>& dev,
-                                         const std::string& dir, std::ostream& log);
+                                         const Lexicon& lexicon, const std::string& dir,
+                                         std::ostream& log);
 // File of a component: "<dir>/<name>.bin".
 std::string component_file(const std::string& dir, const std::string& name);
 

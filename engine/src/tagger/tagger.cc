@@ -26,6 +26,8 @@ void Tagger::lookup_ambiguity(WordInfo& word) const {
   word.amb = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
   a = word_amb_.find(word.raw);
   word.amb_raw = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
+  a = word_lex_.find(word.lower);
+  word.lex = a == KeyTable::kMissing ? no_lexicon_class() : lex_values_[a];
 }
 
 bool Tagger::knows(std::string_view form) const {
@@ -177,6 +179,9 @@ void Tagger::write(BinaryWriter& out) const {
   allowed_.write(out);
   weights_.write(out);
   out.strings(cached_forms_);
+  out.u64(lex_values_.size());
+  for (uint64_t v : lex_values_) out.u64(v);
+  word_lex_.write(out);
 }
 
 std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
@@ -218,6 +223,12 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
     in.fail("the word cache is too large");
   for (const std::string& form : tagger->cached_forms_) {
     if (form.empty() || find_invalid_utf8(form)) in.fail("the word cache holds an invalid word");
+  }
+  if (in.version() >= 2) {
+    size_t classes_count = in.count(8);
+    tagger->lex_values_.resize(classes_count);
+    for (uint64_t& v : tagger->lex_values_) v = in.u64();
+    tagger->word_lex_ = KeyTable::read(in, static_cast<uint32_t>(classes_count));
   }
   tagger->build_cache();
   tagger->group_by_pos();

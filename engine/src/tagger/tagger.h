@@ -9,6 +9,7 @@
 #include "base/component.h"
 #include "base/conllu.h"
 #include "base/key_table.h"
+#include "base/lexicon.h"
 #include "tagger/perceptron.h"
 #include "tagger/tagger_features.h"
 
@@ -21,11 +22,18 @@ class Tagger final : public Component {
  public:
   static constexpr const char* kName = "tagger";
 
-  // Learns from the training sentences; `dev` serves model selection only. Deterministic.
-  // Progress lines go to `log`.
+  // Learns from the training sentences and, when given, the tags an outside lexicon allows
+  // each word form; `dev` serves model selection only. Deterministic. Progress lines go to
+  // `log`.
+  static std::unique_ptr<Tagger> train(const std::vector<ConlluSentence>& train,
+                                       const std::vector<ConlluSentence>& dev,
+                                       const Lexicon& lexicon, std::ostream& log,
+                                       TagTarget target = TagTarget::kFineTag);
   static std::unique_ptr<Tagger> train(const std::vector<ConlluSentence>& train,
                                        const std::vector<ConlluSentence>& dev, std::ostream& log,
-                                       TagTarget target = TagTarget::kFineTag);
+                                       TagTarget target = TagTarget::kFineTag) {
+    return Tagger::train(train, dev, Lexicon(), log, target);
+  }
   // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
   static std::unique_ptr<Tagger> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
@@ -58,7 +66,8 @@ class Tagger final : public Component {
  private:
   struct Example;
   Tagger() = default;
-  // Fills the ambiguity classes of a word from the lexicon of the whole training set.
+  // Fills the ambiguity classes of a word from the lexicon of the whole training set, and its
+  // class in the outside lexicon.
   void lookup_ambiguity(WordInfo& word) const;
   // Describes and scores the most frequent words once (see cached_forms_).
   void build_cache();
@@ -87,6 +96,8 @@ class Tagger final : public Component {
   std::vector<uint32_t> joint_pos_;   // joint label -> index into coarse_
   std::vector<uint64_t> amb_values_;  // ambiguity class hashes
   KeyTable word_amb_;                 // word hash (lower-cased or as written) -> amb_values_
+  std::vector<uint64_t> lex_values_;  // classes of the outside lexicon
+  KeyTable word_lex_;                 // lower-cased word hash -> lex_values_
   KeyTable allowed_;                  // frequent word hash -> index of its label set
   std::vector<uint32_t> set_ends_;    // label set k: set_labels_[set_ends_[k-1], set_ends_[k])
   std::vector<uint32_t> set_labels_;

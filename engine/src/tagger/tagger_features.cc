@@ -47,6 +47,11 @@ enum Template : uint64_t {
   kCapitalsNear,
   kAmbRaw0,
   kAmbRawP1,
+  kLex0,
+  kLexM1,
+  kLexP1,
+  kTag1Lex0,
+  kLex0Suffix2,
 };
 
 const uint64_t kStartPad = hash_bytes("<s>", 7);
@@ -98,6 +103,17 @@ uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count) {
   return h;
 }
 
+uint64_t lexicon_class_hash(const std::vector<std::string>& tags) {
+  uint64_t h = 0x1e41c0;
+  for (const std::string& t : tags) h = hash_combine(h, hash_bytes(t, 4));
+  return h;
+}
+
+uint64_t no_lexicon_class() {
+  static const uint64_t value = lexicon_class_hash({});
+  return value;
+}
+
 void word_features(const WordInfo& w, std::vector<uint64_t>& out) {
   out.push_back(f1(kBias, 0));
   out.push_back(f1(kWord, w.lower));
@@ -114,6 +130,8 @@ void word_features(const WordInfo& w, std::vector<uint64_t>& out) {
   }
   out.push_back(f1(kAmb0, w.amb));
   out.push_back(f1(kAmbRaw0, w.amb_raw));
+  out.push_back(f1(kLex0, w.lex));
+  out.push_back(f2(kLex0Suffix2, w.lex, w.suffix[1]));
 }
 
 void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1, uint32_t prev2,
@@ -130,6 +148,9 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   };
   auto amb_at = [&](std::ptrdiff_t j) {
     return j < 0 ? kStartPad : static_cast<size_t>(j) >= n ? kEndPad : words[j].amb;
+  };
+  auto lex_at = [&](std::ptrdiff_t j) {
+    return j < 0 ? kStartPad : static_cast<size_t>(j) >= n ? kEndPad : words[j].lex;
   };
   std::ptrdiff_t p = static_cast<std::ptrdiff_t>(i);
 
@@ -160,6 +181,9 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   out.push_back(f2(kWordM1Word, lower_at(p - 1), w.lower));
   out.push_back(f2(kWordWordP1, w.lower, lower_at(p + 1)));
   out.push_back(f1(kAmbRawP1, i + 1 < n ? words[i + 1].amb_raw : kEndPad));
+  out.push_back(f1(kLexM1, lex_at(p - 1)));
+  out.push_back(f1(kLexP1, lex_at(p + 1)));
+  out.push_back(f2(kTag1Lex0, prev1, w.lex));
   if (w.quote) out.push_back(f1(kQuote, w.quote));
 }
 

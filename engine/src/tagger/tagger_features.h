@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct WordInfo {
   uint64_t suffix[5] = {};  // 1..5 characters
   uint64_t amb = 0;         // ambiguity class: the tags the training data allows
   uint64_t amb_raw = 0;     // the same for the form as written
+  uint64_t lex = 0;         // the tags an outside lexicon gives the lower-cased form
   unsigned flags = 0;
   unsigned capitals_near = 0;  // capitalised words among the three on each side
   unsigned quote = 0;          // for '"': 1 when it opens a quotation, 2 when it closes one
@@ -31,6 +33,11 @@ void describe_context(WordInfo* words, size_t n);
 
 // Hash of an ambiguity class: a sorted list of label indexes and a frequency band.
 uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count);
+
+// Hash of a lexicon class: the sorted tag names an outside lexicon gives a word.
+uint64_t lexicon_class_hash(const std::vector<std::string>& tags);
+// The lexicon class of words the lexicon does not hold (and of every word without one).
+uint64_t no_lexicon_class();
 
 // Tag-history value for positions before the first word.
 constexpr uint32_t kNoTag = 0xfffffu;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/hashing.h"
+#include "base/text_features.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
 #include "tagger/tagger_internal.h"
@@ -31,10 +32,13 @@ constexpr uint32_t kCacheMinCount = 2;
 constexpr uint32_t kSeed = 20261216;
 constexpr int kModels = 8;         // models averaged (each trained in a different sentence order)
 constexpr int kFeatureModels = 4;  // the same for the morphologizer, whose labels are many
+// Every kCaseEvery-th training sentence is also learnt upper-cased and (another one)
+// title-cased, so that headlines and text in capitals are tagged like running text.
+constexpr size_t kCaseEvery = 10;
 
 // Label counts per lower-cased word.
 using Counts = std::map<uint32_t, uint32_t>;
-using Lexicon = std::unordered_map<uint64_t, Counts>;
+using TagCounts = std::unordered_map<uint64_t, Counts>;
 
 uint64_t ambiguity_of(const Counts& counts, const Counts* minus) {
   std::vector<std::pair<uint32_t, uint32_t>> kept;
@@ -62,6 +66,35 @@ std::string target_name(const ConlluLine& line, TagTarget target) {
 
 std::string joint_name(const ConlluLine& line, TagTarget target) {
   return line.cols[UPOS] + "\t" + target_name(line, target);
+}
+
+// Case-changed copies of a sentence's forms: kCaseEvery-th sentences upper-cased, others
+// title-cased; none for the rest.
+enum class CaseCopy { None, Upper, Title };
+CaseCopy case_copy_of(size_t sentence) {
+  if (sentence % kCaseEvery == 3) return CaseCopy::Upper;
+  if (sentence % kCaseEvery == 7) return CaseCopy::Title;
+  return CaseCopy::None;
+}
+std::string change_case(const std::string& form, CaseCopy copy) {
+  return copy == CaseCopy::Upper ? upper_utf8(form) : capitalize_first(form);
+}
+
+// The outside lexicon's classes by lower-cased form hash, in key order.
+std::map<uint64_t, uint64_t> lexicon_classes(const Lexicon& lexicon) {
+  std::map<uint64_t, std::vector<std::string>> tags;
+  std::string lower;
+  for (const LexiconEntry& e : lexicon.entries) {
+    lower_utf8(e.form, lower);
+    tags[nonzero_key(hash_bytes(lower, 1))].push_back(e.tag);
+  }
+  std::map<uint64_t, uint64_t> out;
+  for (auto& [key, list] : tags) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    out[key] = lexicon_class_hash(list);
+  }
+  return out;
 }
 
 }  // namespace
@@ -133,8 +166,8 @@ RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
 }
 
 std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
-                                      const std::vector<ConlluSentence>& dev, std::ostream& log,
-                                      TagTarget target) {
+                                      const std::vector<ConlluSentence>& dev,
+                                      const Lexicon& lexicon, std::ostream& log, TagTarget target) {
   std::unique_ptr<Tagger> tagger(new Tagger());
   // Label sets, in sorted order so that training is deterministic.
   std::map<std::string, uint32_t> joint_ids, tag_ids, pos_ids;
@@ -164,56 +197,96 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   }
   uint32_t classes = static_cast<uint32_t>(joint_ids.size());
 
-  // Examples and lexicons (whole set and per fold).
+  // The outside lexicon's classes, stored with the model.
+  const std::map<uint64_t, uint64_t> lex_of = lexicon_classes(lexicon);
+  {
+    std::map<uint64_t, uint32_t> index;
+    std::vector<std::pair<uint64_t, uint32_t>> word_lex;
+    for (const auto& [key, cls] : lex_of) {
+      auto [it, added] = index.emplace(cls, static_cast<uint32_t>(tagger->lex_values_.size()));
+      if (added) tagger->lex_values_.push_back(cls);
+      word_lex.push_back({key, it->second});
+    }
+    tagger->word_lex_ = KeyTable(word_lex);
+    if (!lexicon.empty())
+      log << "tagger: outside lexicon of " << lex_of.size() << " forms, "
+          << tagger->lex_values_.size() << " classes\n";
+  }
+
+  // Examples and tag counts (whole set and per fold). Case-changed copies of sentences add
+  // examples but no counts.
   std::string lower, scratch;
   std::vector<Example> examples;
   std::vector<int> fold_of;
-  Lexicon lexicon, raw_lexicon;  // by lower-cased form and by form as written
-  std::vector<Lexicon> fold_lexicons(kAmbFolds), fold_raw_lexicons(kAmbFolds);
+  TagCounts counts, raw_counts;  // by lower-cased form and by form as written
+  std::vector<TagCounts> fold_counts(kAmbFolds), fold_raw_counts(kAmbFolds);
+  std::vector<const std::string*> forms;
   for (size_t si = 0; si < train.size(); ++si) {
     Example ex;
+    forms.clear();
+    const int fold = static_cast<int>(si % kAmbFolds);
     for (const auto& line : train[si].lines) {
       if (line.kind != ConlluLine::Kind::Word) continue;
+      forms.push_back(&line.cols[FORM]);
       ex.words.emplace_back();
-      describe_word(line.cols[FORM], lower, scratch, ex.words.back());
+      WordInfo& w = ex.words.back();
+      describe_word(line.cols[FORM], lower, scratch, w);
       ex.gold.push_back(joint_ids.at(joint_name(line, target)));
-      lexicon[ex.words.back().lower][ex.gold.back()]++;
-      fold_lexicons[si % kAmbFolds][ex.words.back().lower][ex.gold.back()]++;
-      raw_lexicon[ex.words.back().raw][ex.gold.back()]++;
-      fold_raw_lexicons[si % kAmbFolds][ex.words.back().raw][ex.gold.back()]++;
+      counts[w.lower][ex.gold.back()]++;
+      fold_counts[fold][w.lower][ex.gold.back()]++;
+      raw_counts[w.raw][ex.gold.back()]++;
+      fold_raw_counts[fold][w.raw][ex.gold.back()]++;
     }
-    describe_context(ex.words.data(), ex.words.size());
     if (ex.words.empty()) continue;
-    fold_of.push_back(static_cast<int>(si % kAmbFolds));
+    describe_context(ex.words.data(), ex.words.size());
+    const CaseCopy copy = case_copy_of(si);
+    if (copy != CaseCopy::None) {
+      Example changed;
+      changed.gold = ex.gold;
+      for (const std::string* form : forms) {
+        changed.words.emplace_back();
+        describe_word(change_case(*form, copy), lower, scratch, changed.words.back());
+      }
+      describe_context(changed.words.data(), changed.words.size());
+      fold_of.push_back(fold);
+      examples.push_back(std::move(changed));
+    }
+    fold_of.push_back(fold);
     examples.push_back(std::move(ex));
   }
   // Ambiguity classes of training words come from the other folds, so that they look like
   // those of new text.
+  auto class_of = [](const TagCounts& all, const TagCounts& own, uint64_t key) {
+    auto it = all.find(key);
+    if (it == all.end()) return unknown_ambiguity();
+    auto mine = own.find(key);
+    return ambiguity_of(it->second, mine == own.end() ? nullptr : &mine->second);
+  };
   for (size_t e = 0; e < examples.size(); ++e) {
-    const Lexicon& own = fold_lexicons[fold_of[e]];
-    const Lexicon& own_raw = fold_raw_lexicons[fold_of[e]];
     for (WordInfo& w : examples[e].words) {
-      w.amb = ambiguity_of(lexicon.at(w.lower), &own.at(w.lower));
-      w.amb_raw = ambiguity_of(raw_lexicon.at(w.raw), &own_raw.at(w.raw));
+      w.amb = class_of(counts, fold_counts[fold_of[e]], w.lower);
+      w.amb_raw = class_of(raw_counts, fold_raw_counts[fold_of[e]], w.raw);
+      auto lex = lex_of.find(w.lower);
+      w.lex = lex == lex_of.end() ? no_lexicon_class() : lex->second;
     }
   }
-  // Lexicon of the model: every training word's ambiguity class, and the frequent words with
+  // Tag counts of the model: every training word's ambiguity class, and the frequent words with
   // one dominant label, which are tagged by lookup.
   {
     std::vector<uint64_t> keys;
-    for (const auto& kv : lexicon) keys.push_back(kv.first);
+    for (const auto& kv : counts) keys.push_back(kv.first);
     std::sort(keys.begin(), keys.end());
     std::map<uint64_t, uint32_t> amb_index;
     std::vector<std::pair<uint64_t, uint32_t>> word_amb, allowed;
     std::map<std::vector<uint32_t>, uint32_t> set_ids;
     for (uint64_t key : keys) {
-      const Counts& counts = lexicon.at(key);
-      uint64_t amb = ambiguity_of(counts, nullptr);
+      const Counts& word_counts = counts.at(key);
+      uint64_t amb = ambiguity_of(word_counts, nullptr);
       auto [it, added] = amb_index.emplace(amb, static_cast<uint32_t>(tagger->amb_values_.size()));
       if (added) tagger->amb_values_.push_back(amb);
       word_amb.push_back({key, it->second});
       uint32_t total = 0, best = 0, best_label = 0;
-      for (const auto& [label, c] : counts) {
+      for (const auto& [label, c] : word_counts) {
         total += c;
         if (c > best) best = c, best_label = label;
       }
@@ -229,10 +302,10 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
       allowed.push_back({key, set->second});
     }
     std::vector<uint64_t> raw_keys;
-    for (const auto& kv : raw_lexicon) raw_keys.push_back(kv.first);
+    for (const auto& kv : raw_counts) raw_keys.push_back(kv.first);
     std::sort(raw_keys.begin(), raw_keys.end());
     for (uint64_t key : raw_keys) {
-      uint64_t amb = ambiguity_of(raw_lexicon.at(key), nullptr);
+      uint64_t amb = ambiguity_of(raw_counts.at(key), nullptr);
       auto [it, added] = amb_index.emplace(amb, static_cast<uint32_t>(tagger->amb_values_.size()));
       if (added) tagger->amb_values_.push_back(amb);
       word_amb.push_back({key, it->second});

@@ -157,6 +157,26 @@ bool is_acronym(std::string_view s) {
   return s.size() >= 4 || (s[0] >= 'A' && s[0] <= 'Z');
 }
 
+// ".NET", ".docx", ".tar.gz": a name that starts with a period.
+bool is_dotted_name(std::string_view s) {
+  if (s.size() < 3 || s[0] != '.' || !is_ascii_letter(s[1]) || s.back() == '.') return false;
+  for (size_t i = 2; i < s.size(); ++i)
+    if (!is_ascii_alnum(s[i]) && !(s[i] == '.' && s[i - 1] != '.')) return false;
+  return true;
+}
+
+// Length of the dotted name at the start of s, without the periods that end it.
+size_t dotted_name_length(std::string_view s) {
+  size_t n = 1;
+  while (n < s.size() && (is_ascii_alnum(s[n]) || s[n] == '.')) ++n;
+  while (n > 1 && s[n - 1] == '.') --n;
+  return is_dotted_name(s.substr(0, n)) ? n : 0;
+}
+
+bool is_closing_bracket(char c) {
+  return c == '>' || c == ')' || c == ']' || c == '}' || c == '"' || c == '\'';
+}
+
 // "@user", "#topic".
 bool is_handle(std::string_view s) {
   if (s.size() < 2 || (s[0] != '@' && s[0] != '#')) return false;
@@ -269,7 +289,7 @@ bool Tokenizer::is_whole_token(std::string_view s, Scratch& scratch) const {
   if (!is_ascii_alnum(s[0]) && s.size() <= longest_symbol_token_whole_ &&
       symbol_tokens_.count(std::string(s)))
     return true;
-  if (is_acronym(s) || is_number(s) || is_handle(s)) return true;
+  if (is_acronym(s) || is_number(s) || is_handle(s) || is_dotted_name(s)) return true;
   if (s.find('.') == std::string_view::npos) return false;
   ascii_lower(s, scratch.lower);
   const std::string& lower = scratch.lower;
@@ -282,6 +302,7 @@ size_t Tokenizer::prefix_length(std::string_view s) const {
   char32_t c = code_point_at(s, 0, len);
   CharClass k = char_class(c);
   if (is_alnum_class(k) || k == CharClass::Mark) return 0;
+  if (c == '.' && dotted_name_length(s)) return 0;  // ".NET", left to the suffix rules
   if (int family = run_family(c)) {
     size_t n = run_at_start(s, family);
     if (n >= 2) return n;
@@ -317,6 +338,11 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
     return 0;
   }
   if (k == CharClass::Mark) return 0;  // marks with no base: leave them to the word
+  // "<https://fsf.org/>": a closing bracket after a URL, e-mail address or number.
+  if (is_closing_bracket(s.back()) && s.size() > 2) {
+    Scratch scratch;
+    if (is_whole_token(s.substr(0, s.size() - 1), scratch)) return 1;
+  }
   if (int family = run_family(static_cast<unsigned char>(s.back()))) {
     size_t n = run_at_end(s, family);
     if (n >= 2) {

@@ -18,6 +18,7 @@
 
 #include "base/component.h"
 #include "base/conllu.h"
+#include "base/lexicon.h"
 
 namespace parlune::detail {
 
@@ -46,8 +47,15 @@ class Tokenizer {
   explicit Tokenizer(TokenizerRules rules = TokenizerRules::defaults());
 
   // The default rules plus what the training sentences teach: abbreviations, hyphenated
-  // prefixes, punctuation runs and special cases. Deterministic. Progress lines go to `log`.
-  static Tokenizer train(const std::vector<ConlluSentence>& sentences, std::ostream& log);
+  // prefixes, punctuation runs and special cases; the lexicon's forms that end in a period
+  // ("Calif.") join the abbreviations. An abbreviation is kept whole wherever it stands,
+  // also where a treebank lets it end a sentence as word + period. Deterministic. Progress
+  // lines go to `log`.
+  static Tokenizer train(const std::vector<ConlluSentence>& sentences, const Lexicon& lexicon,
+                         std::ostream& log);
+  static Tokenizer train(const std::vector<ConlluSentence>& sentences, std::ostream& log) {
+    return train(sentences, Lexicon(), log);
+  }
   // Throws Error naming the file when it is missing, damaged or of another format.
   static Tokenizer load(const std::string& path);
   static Tokenizer read(BinaryReader& in);

@@ -142,9 +142,23 @@ struct Chunk {
   std::vector<std::string> tokens;
 };
 
-std::vector<Chunk> chunks_of(const std::vector<ConlluSentence>& sentences) {
+// Treebanks often let an abbreviation end a sentence as word + period ("p.m" "."); the
+// tokenizer keeps it whole wherever it stands, so such a last chunk is read as one token.
+void join_final_abbreviation(Chunk& chunk, const std::set<std::string>& abbreviations) {
+  auto& t = chunk.tokens;
+  if (t.size() < 2 || t.back() != ".") return;
+  const std::string& word = t[t.size() - 2];
+  if (!all_letters_and_dots(word) || word.back() == '.') return;
+  if (word.find('.') == std::string::npos && !abbreviations.count(lower_ascii(word) + ".")) return;
+  t[t.size() - 2] += ".";
+  t.pop_back();
+}
+
+std::vector<Chunk> chunks_of(const std::vector<ConlluSentence>& sentences,
+                             const std::set<std::string>& abbreviations) {
   std::vector<Chunk> out;
   for (const auto& s : sentences) {
+    const size_t first = out.size();
     Chunk chunk;
     bool usable = true;
     for (const GoldToken& t : surface_tokens(s)) {
@@ -158,8 +172,20 @@ std::vector<Chunk> chunks_of(const std::vector<ConlluSentence>& sentences) {
       }
     }
     if (!chunk.tokens.empty() && usable) out.push_back(std::move(chunk));
+    if (out.size() > first) join_final_abbreviation(out.back(), abbreviations);
   }
   return out;
+}
+
+// Lower-cased lexicon forms that end in a period after a letter: "calif.", "e.g.".
+std::vector<std::string> lexicon_abbreviations(const Lexicon& lexicon) {
+  std::set<std::string> out;
+  for (const LexiconEntry& e : lexicon.entries) {
+    const std::string& f = e.form;
+    if (f.size() >= 2 && f.size() <= 16 && f.back() == '.' && all_letters_and_dots(f))
+      out.insert(lower_ascii(f));
+  }
+  return {out.begin(), out.end()};
 }
 
 // Keeps the defaults the data does not contradict and adds what it supports.
@@ -178,9 +204,13 @@ std::vector<std::string> decide(const std::vector<std::string>& defaults,
 
 }  // namespace
 
-Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::ostream& log) {
-  const std::vector<Chunk> chunks = chunks_of(sentences);
+Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const Lexicon& lexicon,
+                           std::ostream& log) {
   TokenizerRules rules = TokenizerRules::defaults();
+  const std::vector<std::string> listed = lexicon_abbreviations(lexicon);
+  std::set<std::string> known(rules.abbreviations.begin(), rules.abbreviations.end());
+  known.insert(listed.begin(), listed.end());
+  const std::vector<Chunk> chunks = chunks_of(sentences, known);
 
   // Votes: first = kept whole, second = split.
   std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes, unit_suffixes, clitics,
@@ -211,6 +241,10 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, std::os
     }
   }
   rules.abbreviations = decide(rules.abbreviations, abbreviations, 2);
+  rules.abbreviations.insert(rules.abbreviations.end(), listed.begin(), listed.end());
+  std::sort(rules.abbreviations.begin(), rules.abbreviations.end());
+  rules.abbreviations.erase(std::unique(rules.abbreviations.begin(), rules.abbreviations.end()),
+                            rules.abbreviations.end());
   rules.hyphen_prefixes = decide(rules.hyphen_prefixes, hyphen_prefixes, 1);
   // Clitics: the split side of the votes decides.
   for (auto* votes : {&clitics, &prefix_clitics})

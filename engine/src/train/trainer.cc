@@ -116,6 +116,11 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   std::vector<ConlluSentence> test;
   if (!o.test_path.empty()) test = read_conllu_file(o.test_path);
   if (train.empty()) throw Error("The training file " + o.train_path + " holds no sentences.");
+  Lexicon lexicon;
+  if (!o.lexicon_path.empty()) {
+    lexicon = Lexicon::read_file(o.lexicon_path);
+    log << "lexicon: " << lexicon.entries.size() << " entries\n";
+  }
   log << "training on " << train.size() << " sentences, " << dev.size()
       << " development sentences\n";
 
@@ -130,7 +135,7 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   }
   if (ec) throw Error("Could not clear the model folder " + o.out_dir + ": " + ec.message() + ".");
 
-  Tokenizer::train(train, log).save((fs::path(o.out_dir) / Tokenizer::kFile).string());
+  Tokenizer::train(train, lexicon, log).save((fs::path(o.out_dir) / Tokenizer::kFile).string());
 
   ModelMeta meta;
   meta.name = o.name;
@@ -140,7 +145,7 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   meta.pipeline = default_pipeline(o.lang);
   for (const auto& name : meta.pipeline) {
     log << name << ": training\n";
-    meta.labels[name] = train_component(name, train, dev, o.out_dir, log);
+    meta.labels[name] = train_component(name, train, dev, lexicon, o.out_dir, log);
   }
   const std::string treebank = treebank_name(o.train_path);
   meta.description = describe(meta, treebank);

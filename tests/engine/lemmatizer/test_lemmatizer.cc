@@ -69,3 +69,60 @@ TEST(LemmaRules, DeriveAndApplyRoundTrip) {
   std::string out;
   EXPECT_FALSE(apply_script(EditScript{true, 5, ""}, "abc", "abc", out));
 }
+
+TEST(LemmaRules, PlausibleLemmas) {
+  struct Case {
+    const char* form;
+    const char* lemma;
+    bool plausible;
+  } cases[] = {
+      {"went", "go", true},
+      {"n't", "not", true},
+      {"PM", "p.m.", true},
+      {"m", "million", true},
+      {"“", "\"", true},
+      {"geese", "goose", true},
+      {"Ken", "KenRice@ENRON", false},  // a name glued to an e-mail address
+      {"Compaq.com", "compaq.com-notebook.url", false},
+      {"BILL", "BILLMontgomery", false},  // far longer than the word it starts with
+      {"two", "2", false},                // a digit the word lacks
+      {"word", "", false},
+      {"a b", "a b", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plausible_lemma(c.form, c.lemma), c.plausible) << c.form;
+}
+
+// The lemma-table check of model building: implausible treebank or lexicon lemmas never
+// reach the tables; lexicon lemmas fill in irregular forms.
+TEST(Lemmatizer, TablesHoldOnlyPlausibleLemmas) {
+  auto treebank = tiny_treebank();
+  for (int copy = 0; copy < 3; ++copy) {
+    ConlluSentence leak = treebank[0];
+    leak.lines[0].cols[FORM] = "Ken";
+    leak.lines[0].cols[LEMMA] = "KenRice@ENRON";
+    leak.lines[0].cols[UPOS] = "PROPN";
+    leak.lines[0].cols[XPOS] = "GW";
+    treebank.push_back(leak);
+  }
+  Lexicon lexicon;
+  lexicon.entries = {{"geese", "NNS", "goose"}, {"oxen", "NNS", "ox"}, {"bill", "NN", "bill@x"}};
+  std::ostringstream log;
+  auto lemmatizer = Lemmatizer::train(treebank, treebank, lexicon, log);
+  struct Case {
+    const char* form;
+    const char* tag;
+    const char* lemma;
+  } cases[] = {
+      {"Ken", "GW", "Ken"},      {"BILL", "GW", "BILL"},    {"bill", "NN", "bill"},
+      {"geese", "NNS", "goose"}, {"Geese", "NNS", "goose"}, {"oxen", "NNS", "ox"},
+      {"rats", "NNS", "rat"},
+  };
+  for (const auto& c : cases) {
+    Doc doc = make_doc({c.form});
+    doc.tokens[0].tag = c.tag;
+    lemmatizer->process(doc);
+    EXPECT_EQ(doc.tokens[0].lemma, c.lemma) << c.form << " " << c.tag;
+  }
+  EXPECT_NE(log.str().find("3 implausible treebank lemmas left out"), std::string::npos)
+      << log.str();
+}

@@ -25,7 +25,7 @@ const char* const kNames[] = {Tagger::kName, AttributeRuler::kName, Lemmatizer::
 void save_tiny_components(const std::string& dir) {
   std::ostringstream log;
   auto treebank = parlune::test::tiny_treebank();
-  for (const char* name : kNames) train_component(name, treebank, treebank, dir, log);
+  for (const char* name : kNames) train_component(name, treebank, treebank, {}, dir, log);
 }
 
 }  // namespace

@@ -87,6 +87,18 @@ const Case kCases[] = {
     {"only white space", " \t ", {" \t "}},
     {"no-break space", "a\u00A0b", {"a", "\u00A0", "b"}},
     {"ideographic space", "a\u3000b", {"a", "\u3000", "b"}},
+    {"urls in angle brackets",
+     "<https://fsf.org/> <jo@example.org>",
+     {"<", "https://fsf.org/", ">", "<", "jo@example.org", ">"}},
+    {"names after a period",
+     "the .NET runtime. Use .NET.",
+     {"the", ".NET", "runtime", ".", "Use", ".NET", "."}},
+    {"soft hyphen and joiner stay inside words",
+     "soft\u00ADhyphen \u00ADa\u200Db",
+     {"soft\u00ADhyphen", "\u00ADa\u200Db"}},
+    {"zero-width space and stray byte-order mark are white space",
+     "a\u200Bb c\uFEFFd",
+     {"a", "\u200B", "b", "c", "\uFEFF", "d"}},
 };
 
 }  // namespace
@@ -102,8 +114,8 @@ TEST(Tokenizer, SplitsAsExpectedAndLosesNothing) {
     EXPECT_EQ(rebuild(doc), c.text);
     ASSERT_EQ(doc.is_space.size(), doc.tokens.size());
     for (size_t i = 0; i < doc.tokens.size(); ++i) {
-      const bool blank =
-          doc.tokens[i].text.find_first_not_of(" \t\n\u00A0\u3000") == std::string::npos;
+      const bool blank = doc.tokens[i].text.find_first_not_of(" \t\n\u00A0\u3000\u200B\uFEFF") ==
+                         std::string::npos;
       EXPECT_EQ(doc.is_space[i] != 0, blank) << doc.tokens[i].text;
     }
   }
@@ -151,6 +163,29 @@ TEST(Tokenizer, LearnsSpecialCasesFromTheTreebank) {
   EXPECT_EQ(rules.special_cases.at("gonna"), (std::vector<uint32_t>{3, 2}));
   // Built-in rules alone keep "gonna" whole.
   EXPECT_EQ(Tokenizer().split("gonna"), (std::vector<std::string>{"gonna"}));
+}
+
+TEST(Tokenizer, KeepsAbbreviationsWholeWhereverTheyStand) {
+  // The treebank lets "p.m" and "etc" end sentences before a period; the lexicon lists "Calif.".
+  const std::string conllu =
+      "1\tat\t_\t_\t_\t_\t_\t_\t_\t_\n2\t5\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "3\tp.m\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n4\t.\t_\t_\t_\t_\t_\t_\t_\t_\n\n"
+      "1\tpens\t_\t_\t_\t_\t_\t_\t_\t_\n2\tetc\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n"
+      "3\t.\t_\t_\t_\t_\t_\t_\t_\t_\n\n";
+  std::vector<ConlluSentence> sentences;
+  for (int copy = 0; copy < 3; ++copy) {
+    std::istringstream in(conllu);
+    ConlluReader reader(in, "en.conllu");
+    ConlluSentence s;
+    while (reader.next(s)) sentences.push_back(s);
+  }
+  Lexicon lexicon;
+  lexicon.entries = {{"Calif.", "NNP", "Calif."}};
+  std::ostringstream log;
+  const Tokenizer t = Tokenizer::train(sentences, lexicon, log);
+  EXPECT_EQ(t.split("at 5 p.m. or 5 p.m., pens etc. in Calif. and Calif."),
+            (std::vector<std::string>{"at", "5", "p.m.", "or", "5", "p.m.", ",", "pens", "etc.",
+                                      "in", "Calif.", "and", "Calif."}));
 }
 
 TEST(Tokenizer, LearnsClitics) {

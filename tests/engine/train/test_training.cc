@@ -25,7 +25,8 @@ TrainOptions tiny_options(const std::string& out) {
           parlune::test::fixture("tiny/train.conllu"),
           parlune::test::fixture("tiny/dev.conllu"),
           "",
-          out};
+          out,
+          ""};
 }
 
 std::vector<std::string> files_in(const std::string& dir) {
