@@ -52,9 +52,12 @@ constexpr Entry entry(const char* kind, uint32_t version) {
 }
 
 const Entry kComponents[] = {
-    entry<Tagger>("TAGR", 2),  // 2: classes of an outside lexicon
-    entry<AttributeRuler>("ATTR", 1), entry<Lemmatizer>("LEMM", 1),
-    entry<Morphologizer>("MORF", 2),  // 2: as the tagger
+    // Version 2 of the tagger and the morphologizer (a tagger inside) added the classes of
+    // an outside lexicon; version 1 files still load.
+    entry<Tagger>("TAGR", 2),
+    entry<AttributeRuler>("ATTR", 1),
+    entry<Lemmatizer>("LEMM", 1),
+    entry<Morphologizer>("MORF", 2),
 };
 
 const Entry* find(std::string_view name) {
