@@ -75,6 +75,7 @@ void MainWindow::connectActions() {
   actionCopy->setShortcut(QKeySequence::Copy);
   actionHelp->setShortcut(QKeySequence::HelpContents);
 
+  connect(actionLanguage_Model_Manager, &QAction::triggered, this, &MainWindow::open_model_manager);
   connect(actionOpen_Files, &QAction::triggered, this, &MainWindow::openFiles);
   connect(actionOpen_Dir, &QAction::triggered, this, &MainWindow::openDir);
   connect(actionClose_Files, &QAction::triggered, this, &MainWindow::closeFiles);

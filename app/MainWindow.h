@@ -111,6 +111,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void helpLicense();
   void helpVersionHistory();
   void helpAbout();
+  // The model manager, run modally; the language list is rebuilt when it closes.
+  void open_model_manager();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

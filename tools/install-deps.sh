@@ -16,6 +16,7 @@ packages=(
   file go-md2man lintian appstream
   parallel
   wordnet-base wamerican  # the English lexicon for training (tools/lexicon)
+  openssl jq
 )
 
 missing=()

@@ -1,0 +1,13 @@
+// The model manager, opened from the File menu.
+#include <QIcon>
+
+#include "MainWindow.h"
+#include "models/LanguageModelManager.h"
+
+void MainWindow::open_model_manager() {
+  LanguageModelManager manager(language_models_whl_path, language_models_build_path, this);
+  manager.setWindowIcon(QIcon(icon_file));
+  manager.exec();
+  // Whatever changed on disk, the list is read again from the folders.
+  set_up_language_combobox();
+}

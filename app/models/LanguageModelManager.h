@@ -1,0 +1,91 @@
+// The model manager dialog: the models the release offers for this engine, by language,
+// ticked when installed. OK deletes the installed models that are not ticked and downloads
+// the ticked ones that are not installed (LanguageModelManager_apply.cpp).
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+#include "helpers/FileIOGUI.h"
+#include "models/get_installed_language_models.h"
+#include "ui_download_manager.h"
+
+class ModelDownloader;
+class QNetworkAccessManager;
+class QPushButton;
+class QTreeWidgetItem;
+
+class LanguageModelManager : public QDialog, public Ui_Dialog {
+  Q_OBJECT
+ public:
+  // Builds and shows the dialog; `opener` is not made its parent.
+  LanguageModelManager(const QString& whlPath, const QString& buildPath, QWidget* opener);
+  ~LanguageModelManager() override;
+
+  QStringList get_release_models() const;
+  QString get_language_name_from_code(const QString& code) const;
+  QString get_model_version() const;
+  void populate_tree();
+  QStringList get_items_to_remove() const;
+  QStringList get_items_to_add() const;
+  // Starts downloading the package of `key`; downloadFinished follows.
+  void download_model(const QString& key);
+
+  // True while OK's deletions and downloads run; the dialog then takes no input.
+  bool isApplying() const { return applying; }
+  QPushButton* installFromFileButton() const { return pushButtonInstallFromFile; }
+  ModelDownloader* downloader() const { return downloader_; }
+  // The file dialog of "Install from file..."; tests answer it.
+  FileDialogs fileDialogs = FileDialogs::system();
+
+  QString language_models_whl_path, language_models_build_path;
+  QString compatibility_file_path, model_sizes_path;
+  QMap<QString, qint64> model_sizes;
+  QString engine_version;
+  InstalledModelMap available_models;
+  QSet<QString> language_model_library;
+  QStringList items_to_remove, items_to_add;
+
+ signals:
+  void signalFinished();
+
+ public slots:
+  void on_accept();
+  void onItemClicked(QTreeWidgetItem* item, int column);
+  void expand_collapse_tree();
+  void install_from_file();
+  // Closing is refused while OK works.
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // A check state changed in any way (mouse, keyboard, a language item's check box).
+  void onItemChanged(QTreeWidgetItem* item, int column);
+  // Adds or removes the key of a model item according to its check state.
+  void readModelItem(QTreeWidgetItem* item);
+  // Recomputes both lists and shows them with the status.
+  void refreshLists();
+  void deletionPass();
+  void downloadNext();
+  void downloadFinished(const QString& key, const QString& error);
+  void finishApply();
+  void reportFailure(const QString& key, const QString& text);
+  void setApplying(bool on);
+  QStringList modelFolders() const;
+
+  QPushButton* pushButtonInstallFromFile = nullptr;
+  QNetworkAccessManager* network_ = nullptr;
+  ModelDownloader* downloader_ = nullptr;
+  bool populating = false;
+  bool applying = false;
+  std::deque<QString> downloadQueue;
+  QString downloading;                      // the key being downloaded
+  QList<QPair<QString, QString>> failures;  // key and cause, of the current OK
+};

@@ -1,0 +1,11 @@
+// Model packages for download and install tests, made from the tiny fixture package.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A package of the tiny model under the name `modelName` (version 1.0.0), as file bytes.
+QByteArray tinyPackageNamed(const QString& modelName);
+
+// Writes `data` to `path`; false on failure.
+bool writeFile(const QString& path, const QByteArray& data);

@@ -1,0 +1,384 @@
+// OK of the model manager against a local HTTPS server: deletions, downloads and their
+// order, the progress rule, every kind of failure, certificates, and closing mid-download.
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "DialogRecorder.h"
+#include "HttpsTestServer.h"
+#include "TestPackages.h"
+#include "TestResources.h"
+#include "models/DownloadProgress.h"
+#include "models/LanguageModelManager.h"
+#include "models/ModelDownloader.h"
+#include "models/get_installed_language_models.h"
+
+namespace {
+
+const QString kFixtures = PARLUNE_FIXTURES_DIR "/model_release";
+
+QString packagePath(const QString& key) { return QString("/%1/%1-py3-none-any.whl").arg(key); }
+
+QTreeWidgetItem* modelItem(QTreeWidget* tree, const QString& name) {
+  return tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+}
+
+void tick(LanguageModelManager& dialog, const QString& name, bool on) {
+  modelItem(dialog.treeWidget, name)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+// A body file that fails like a full disk after `limit` bytes, or cannot be created.
+class FailingFile : public QFile {
+ public:
+  FailingFile(const QString& path, qint64 limit) : QFile(path), limit_(limit) {}
+  bool open(OpenMode mode) override {
+    if (limit_ < 0) {
+      setErrorString("Read-only file system");
+      return false;
+    }
+    return QFile::open(mode);
+  }
+
+ protected:
+  qint64 writeData(const char* data, qint64 size) override {
+    if (written_ + size > limit_) {
+      setErrorString("No space left on device");
+      return -1;
+    }
+    written_ += size;
+    return QFile::writeData(data, size);
+  }
+
+ private:
+  qint64 limit_;
+  qint64 written_ = 0;
+};
+
+// Files of a folder that count as (or would become) package files.
+QStringList packageLeftovers(const QString& folder) {
+  return QDir(folder).entryList({"*.whl", "*.part"}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+class TestModelDownload : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir certificates_;
+  TestCertificate trusted_, untrusted_;
+  QByteArray enPackage_, dePackage_, frPackage_;
+
+  // The resource folder with the fixture tables, a server and the dialog.
+  struct Setup {
+    explicit Setup(const TestCertificate& certificate) : server(certificate) {
+      QFile::copy(kFixtures + "/compatibility.json", resources.root() + "/compatibility.json");
+      QFile::copy(kFixtures + "/model_sizes.json", resources.root() + "/model_sizes.json");
+      server.start();
+      qputenv("PARLUNE_MODEL_BASE_URL", server.baseAddress().toUtf8());
+    }
+    LanguageModelManager& open() {
+      dialog =
+          std::make_unique<LanguageModelManager>(resources.packages(), resources.builds(), nullptr);
+      dialog->downloader()->setNoDataTimeout(500);
+      return *dialog;
+    }
+    // Presses OK and waits for the end of its work.
+    bool accept() {
+      QSignalSpy finished(dialog.get(), &LanguageModelManager::signalFinished);
+      dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+      return finished.count() == 1 || finished.wait(30000);
+    }
+    TestResources resources;
+    DialogRecorder dialogs;
+    HttpsTestServer server;
+    std::unique_ptr<LanguageModelManager> dialog;
+  };
+
+ private slots:
+  void initTestCase() {
+    trusted_ = makeTestCertificate(certificates_.path(), "trusted");
+    untrusted_ = makeTestCertificate(certificates_.path(), "untrusted");
+    QVERIFY2(trusted_.isValid() && untrusted_.isValid(), "openssl could not make certificates");
+    qputenv("PARLUNE_EXTRA_CA_FILE", QFile::encodeName(trusted_.certificateFile));
+    enPackage_ = tinyPackageNamed("en_core_web_sm");
+    dePackage_ = tinyPackageNamed("de_core_news_sm");
+    frPackage_ = tinyPackageNamed("fr_core_news_sm");
+    QVERIFY(!enPackage_.isEmpty() && !dePackage_.isEmpty() && !frPackage_.isEmpty());
+  }
+  void cleanup() { ModelDownloader::setFileFactory({}); }
+
+  void progressRule_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QList<int>>("passingChunks");  // 1-based chunks that raise the bar
+    QTest::newRow("5000 bytes") << qint64(5000) << QList<int>{1, 2, 3, 4, 5};
+    // The counter passes 100000 with chunk 98 (100450), 200000 with 196 (200900), ...
+    QTest::newRow("one million bytes")
+        << qint64(1000000) << QList<int>{98, 196, 293, 391, 488, 586, 683, 781, 879, 976};
+    QTest::newRow("no size") << qint64(0) << QList<int>{1, 2, 3};
+  }
+  void progressRule() {
+    QFETCH(qint64, size);
+    QFETCH(QList<int>, passingChunks);
+    DownloadProgress progress(size);
+    QList<int> passing;
+    const int chunks = int((qMax<qint64>(size, 3 * 1025) + 1024) / 1025);
+    for (int chunk = 1; chunk <= chunks; ++chunk)
+      if (progress.addChunk()) passing << chunk;
+    QCOMPARE(passing, passingChunks);
+    QCOMPARE(progress.progress(), 10 * passingChunks.size());
+  }
+
+  // The bar over a real transfer: the body read in chunks of 1025 bytes, whatever the
+  // server's segments.
+  void progressOverTheWire_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("5000 bytes") << 5000 << QList<int>{10, 20, 30, 40, 50};
+    QTest::newRow("one million bytes")
+        << 1000000 << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+  }
+  void progressOverTheWire() {
+    QFETCH(int, size);
+    QFETCH(QList<int>, values);
+    Setup s(trusted_);
+    LanguageModelManager& dialog = s.open();
+    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, QByteArray(size, 'x')));
+    QSignalSpy progress(dialog.downloader(), &ModelDownloader::progressChanged);
+    tick(dialog, "de_core_news_sm", true);
+    QVERIFY(s.accept());
+    QList<int> seen;
+    for (const auto& args : progress) seen << args.at(0).toInt();
+    QCOMPARE(seen, values);
+    // Not a package: refused, and the bar is reset.
+    QCOMPARE(dialog.progressBar->value(), 0);
+    QCOMPARE(packageLeftovers(s.resources.packages()), QStringList());
+  }
+
+  // Deletions in catalogue order (every form of an unticked model), then downloads in key
+  // order; the boxes shrink key by key.
+  void deleteThenDownload() {
+    Setup s(trusted_);
+    s.resources.addTinyPackage();                             // en: package file ...
+    s.resources.addTinyModelFolder();                         // ... and unpacked folder
+    s.resources.addTinyModelFolder("fr_core_news_sm-1.0.3");  // another patch version
+    s.resources.addTinyModelFolder("en_core_web_trf-1.0.0");  // not offered
+    s.server.setReply(packagePath("fr_core_news_sm-1.0.0"), reply(200, frPackage_));
+    // A redirect to another HTTPS address is followed.
+    TestReply redirect = reply(302, "moved");
+    redirect.headers = {{"Location", (s.server.baseAddress() + "mirror/de.whl").toUtf8()}};
+    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), redirect);
+    s.server.setReply("/mirror/de.whl", reply(200, dePackage_));
+
+    LanguageModelManager& dialog = s.open();
+    QStringList catalogueOrder;
+    for (const auto& item : dialog.available_models) catalogueOrder << item.second;
+    tick(dialog, "en_core_web_sm", false);
+    tick(dialog, "de_core_news_sm", true);
+    QCOMPARE(dialog.plainTextEditDownload->toPlainText(),
+             QString("de_core_news_sm-1.0.0; fr_core_news_sm-1.0.0"));
+
+    QStringList deleteTexts, downloadTexts;
+    connect(dialog.plainTextEditDelete, &QPlainTextEdit::textChanged,
+            [&] { deleteTexts << dialog.plainTextEditDelete->toPlainText(); });
+    connect(dialog.plainTextEditDownload, &QPlainTextEdit::textChanged,
+            [&] { downloadTexts << dialog.plainTextEditDownload->toPlainText(); });
+    QSignalSpy bar(dialog.progressBar, &QProgressBar::valueChanged);
+    QVERIFY(s.accept());
+
+    // The package file of en goes first, then the folders in listing order (en's folder,
+    // shown by the catalogue read after the first deletion, included).
+    QStringList expected = catalogueOrder;
+    QStringList remaining = expected;
+    QStringList shrinking;
+    for (const QString& key : expected) {
+      remaining.removeOne(key);
+      shrinking << remaining.join(";");
+    }
+    QCOMPARE(deleteTexts.mid(0, shrinking.size()), shrinking);
+    QCOMPARE(downloadTexts, QStringList({"fr_core_news_sm-1.0.0", ""}));
+    QCOMPARE(s.server.requests(),
+             QStringList({packagePath("de_core_news_sm-1.0.0"), "/mirror/de.whl",
+                          packagePath("fr_core_news_sm-1.0.0")}));
+    QCOMPARE(folderListing(s.resources.packages()),
+             QStringList({"de_core_news_sm-1.0.0-py3-none-any.whl",
+                          "fr_core_news_sm-1.0.0-py3-none-any.whl"}));
+    QCOMPARE(folderListing(s.resources.builds()), QStringList());
+    QCOMPARE(dialog.labelDownloadStatus->text(), QString("Library is up to date."));
+    QCOMPARE(bar.last().at(0).toInt(), 100);
+    QVERIFY(bar.contains(QVariantList{10}));
+    QVERIFY(s.dialogs.requests().isEmpty());
+    // The dialog stays open and usable; the tree keeps its ticks.
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.treeWidget->isEnabled());
+    QCOMPARE(modelItem(dialog.treeWidget, "en_core_web_sm")->checkState(0), Qt::Unchecked);
+  }
+
+  void nothingToDo() {
+    Setup s(trusted_);
+    s.resources.addTinyPackage();
+    LanguageModelManager& dialog = s.open();
+    dialog.progressBar->setValue(37);
+    QVERIFY(s.accept());
+    QCOMPARE(dialog.progressBar->value(), 37);
+    QCOMPARE(dialog.labelDownloadStatus->text(), QString("Library is up to date."));
+    QCOMPARE(s.server.requests(), QStringList());
+    QCOMPARE(folderListing(s.resources.packages()),
+             QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
+  }
+
+  // Every failure is reported with the model and its cause, leaves no package file, and
+  // the next model still downloads.
+  void failures_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("request fails") << "hang up"
+                                   << "The server closed the connection without answering.";
+    QTest::newRow("not found") << "404"
+                               << "The server answered 404 Not Found.";
+    QTest::newRow("server error") << "500"
+                                  << "The server answered 500";
+    QTest::newRow("broken transfer") << "broken"
+                                     << "The transfer broke off after 30000 of";
+    QTest::newRow("silent server") << "silent"
+                                   << "The server sent no data for 0.5 seconds.";
+    QTest::newRow("stalls after headers") << "stall"
+                                          << "The server sent no data for 0.5 seconds.";
+    QTest::newRow("full disk") << "full"
+                               << "No space left on device";
+    QTest::newRow("read-only folder") << "read-only"
+                                      << "Read-only file system";
+    QTest::newRow("not a zip") << "garbage"
+                               << "It is no usable model package: "
+                                  "de_core_news_sm-1.0.0-py3-none-any.whl is no readable ZIP";
+    QTest::newRow("another model") << "other model"
+                                   << "holds no model folder named";
+    QTest::newRow("redirect to http") << "http"
+                                      << "which is no HTTPS address";
+  }
+  void failures() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    Setup s(trusted_);
+    const QString de = packagePath("de_core_news_sm-1.0.0");
+    TestReply answer = reply(200, dePackage_);
+    if (kind == "hang up") answer.hangUp = true;
+    if (kind == "404") answer = reply(404, "gone");
+    if (kind == "500") answer = reply(500, "oops");
+    if (kind == "broken") answer.closeAfter = 30000;
+    if (kind == "silent") answer.silent = true;
+    if (kind == "stall") answer.silentAfterHeaders = true;
+    if (kind == "garbage") answer.body = QByteArray(7000, 'z');
+    if (kind == "other model") answer.body = enPackage_;
+    if (kind == "http") {
+      answer = reply(301, "moved");
+      answer.headers = {{"Location", "http://127.0.0.1:9/de.whl"}};
+    }
+    if (kind == "full" || kind == "read-only") {
+      const qint64 limit = kind == "full" ? 20000 : -1;
+      ModelDownloader::setFileFactory([limit](const QString& path) -> std::unique_ptr<QFile> {
+        if (path.contains("de_core_news_sm")) return std::make_unique<FailingFile>(path, limit);
+        return std::make_unique<QFile>(path);
+      });
+    }
+    s.server.setReply(de, answer);
+    s.server.setReply(packagePath("en_core_web_sm-1.0.0"), reply(200, enPackage_));
+    LanguageModelManager& dialog = s.open();
+    tick(dialog, "de_core_news_sm", true);
+    tick(dialog, "en_core_web_sm", true);
+    QVERIFY(s.accept());
+
+    const auto warnings = s.dialogs.ofKind(dialogs::Kind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings[0].title, QString("Warning"));
+    QVERIFY2(
+        warnings[0].text.startsWith("The model de_core_news_sm-1.0.0 could not be downloaded") &&
+            warnings[0].text.contains(cause),
+        qPrintable(warnings[0].text));
+    QCOMPARE(dialog.labelDownloadStatus->text(),
+             QString("Library needs updating: de_core_news_sm-1.0.0 failed."));
+    QCOMPARE(dialog.plainTextEditDownload->toPlainText(), QString("de_core_news_sm-1.0.0"));
+    QCOMPARE(packageLeftovers(s.resources.packages()),
+             QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
+    QVERIFY(dialog.available_models.containsKey("en_core_web_sm-1.0.0"));
+    QVERIFY(dialog.treeWidget->isEnabled());
+  }
+
+  void untrustedCertificateRefused() {
+    Setup s(untrusted_);
+    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, dePackage_));
+    LanguageModelManager& dialog = s.open();
+    tick(dialog, "de_core_news_sm", true);
+    QVERIFY(s.accept());
+    const auto warnings = s.dialogs.ofKind(dialogs::Kind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].text.contains("certificate is not trusted"), qPrintable(warnings[0].text));
+    QCOMPARE(packageLeftovers(s.resources.packages()), QStringList());
+    QVERIFY(s.server.requests().isEmpty());  // nothing was sent over the refused connection
+  }
+
+  void deletionOutsideTheModelFoldersRefused() {
+    Setup s(trusted_);
+    QTemporaryDir outside;
+    const QString model = outside.filePath("en_core_web_sm-1.0.0");
+    QVERIFY(copyFolder(PARLUNE_TINY_MODEL, model));
+    QVERIFY(QFile::link(model, s.resources.builds() + "/en_core_web_sm-1.0.0"));
+    s.resources.addTinyModelFolder("en_core_web_md-1.0.0");
+    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, dePackage_));
+    LanguageModelManager& dialog = s.open();
+    tick(dialog, "en_core_web_sm", false);
+    tick(dialog, "en_core_web_md", false);
+    tick(dialog, "de_core_news_sm", true);
+    QVERIFY(s.accept());
+    QVERIFY(QFileInfo(model + "/meta.json").exists());
+    QVERIFY(!QFileInfo::exists(s.resources.builds() + "/en_core_web_md-1.0.0"));
+    QVERIFY(QFileInfo::exists(s.resources.packages() + "/de_core_news_sm-1.0.0-py3-none-any.whl"));
+    const auto warnings = s.dialogs.ofKind(dialogs::Kind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].text.contains("could not be deleted") &&
+                 warnings[0].text.contains("outside the model folders"),
+             qPrintable(warnings[0].text));
+    QCOMPARE(dialog.plainTextEditDelete->toPlainText(), QString("en_core_web_sm-1.0.0"));
+  }
+
+  void severalFailuresInOneReport() {
+    Setup s(trusted_);
+    LanguageModelManager& dialog = s.open();
+    tick(dialog, "de_core_news_sm", true);
+    tick(dialog, "fr_core_news_sm", true);
+    QVERIFY(s.accept());
+    const auto reports = s.dialogs.ofKind(dialogs::Kind::ScrollingWarning);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports[0].text.contains("de_core_news_sm-1.0.0") &&
+            reports[0].text.contains("fr_core_news_sm-1.0.0"));
+    QCOMPARE(
+        dialog.labelDownloadStatus->text(),
+        QString("Library needs updating: de_core_news_sm-1.0.0, fr_core_news_sm-1.0.0 failed."));
+  }
+
+  // While OK works the dialog takes no input and cannot be closed; closing the application
+  // meanwhile drops the transfer and its temporary file.
+  void closingDuringADownload() {
+    Setup s(trusted_);
+    TestReply slow = reply(200, dePackage_);
+    slow.silentAfterHeaders = true;
+    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), slow);
+    LanguageModelManager& dialog = s.open();
+    dialog.downloader()->setNoDataTimeout(ModelDownloader::kDefaultNoDataTimeoutMs);
+    tick(dialog, "de_core_news_sm", true);
+    QSignalSpy requested(&s.server, &HttpsTestServer::requestReceived);
+    dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(requested.count() == 1 || requested.wait(30000));
+    QVERIFY(dialog.isApplying());
+    QVERIFY(!dialog.treeWidget->isEnabled());
+    QVERIFY(!dialog.buttonBox->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    QTRY_COMPARE(packageLeftovers(s.resources.packages()).size(), 1);  // the .part file
+    s.dialog.reset();
+    QCOMPARE(packageLeftovers(s.resources.packages()), QStringList());
+  }
+};
+
+QTEST_MAIN(TestModelDownload)
+#include "test_model_download.moc"
