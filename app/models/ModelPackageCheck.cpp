@@ -12,7 +12,7 @@ QString check_model_package(const QString& packagePath, const QString& key) {
   QTemporaryDir temp(QDir(QDir::tempPath()).filePath(QStringLiteral("parlune_check_XXXXXX")));
   if (!temp.isValid()) return QStringLiteral("Could not create a temporary folder to check it.");
   const QString error = model_package::extractArchive(packagePath, temp.path());
-  if (!error.isEmpty()) return QStringLiteral("It is no usable model package: %1").arg(error);
+  if (!error.isEmpty()) return error;
   const QString folder = model_package::findModelFolder(temp.path(), key);
   if (folder.isEmpty() || QFileInfo(folder).fileName() != key)
     return QStringLiteral("It holds no model folder named %1.").arg(key);

@@ -248,8 +248,7 @@ class TestModelDownload : public QObject {
     QTest::newRow("read-only folder") << "read-only"
                                       << "Read-only file system";
     QTest::newRow("not a zip") << "garbage"
-                               << "It is no usable model package: "
-                                  "de_core_news_sm-1.0.0-py3-none-any.whl is no readable ZIP";
+                               << "de_core_news_sm-1.0.0-py3-none-any.whl is not a readable ZIP";
     QTest::newRow("another model") << "other model"
                                    << "holds no model folder named";
     QTest::newRow("redirect to http") << "http"

@@ -225,7 +225,7 @@ class TestModelManager : public QObject {
     QVERIFY(dialog->plainTextEditDownload->toPlainText().isEmpty());
     const auto warnings = f.dialogs.ofKind(dialogs::Kind::Warning);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings[0].text.contains(broken) && warnings[0].text.contains("no usable model") &&
+    QVERIFY2(warnings[0].text.contains(broken) && warnings[0].text.contains("ZIP") &&
                  warnings[0].text.contains(otherEngine) &&
                  warnings[0].text.contains("engine version"),
              qPrintable(warnings[0].text));
