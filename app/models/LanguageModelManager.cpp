@@ -51,6 +51,10 @@ LanguageModelManager::LanguageModelManager(const QString& whlPath, const QString
   connect(radioButtonCollapseAll, &QRadioButton::toggled, this,
           &LanguageModelManager::expand_collapse_tree);
 
+  // A long failure text wraps instead of widening the dialog.
+  labelDownloadStatus->setWordWrap(true);
+  labelDownloadStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  horizontalLayout_4->setStretch(1, 1);
   treeWidget->setColumnCount(2);
   treeWidget->setHeaderLabels(
       {QStringLiteral("Available languages"), QStringLiteral("Model Size")});

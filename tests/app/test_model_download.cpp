@@ -296,6 +296,9 @@ class TestModelDownload : public QObject {
     QCOMPARE(dialog.labelDownloadStatus->text(),
              QString("Library needs updating: de_core_news_sm-1.0.0 failed."));
     QCOMPARE(dialog.plainTextEditDownload->toPlainText(), QString("de_core_news_sm-1.0.0"));
+    dialog.labelDownloadStatus->setText(warnings[0].text);  // a long text keeps the width
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.width(), 800);
     QCOMPARE(packageLeftovers(s.resources.packages()),
              QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
     QVERIFY(dialog.available_models.containsKey("en_core_web_sm-1.0.0"));
