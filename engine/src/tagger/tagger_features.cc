@@ -52,6 +52,8 @@ enum Template : uint64_t {
   kLexP1,
   kTag1Lex0,
   kLex0Suffix2,
+  kTag1Suffix1ShapeP1,
+  kLex0AmbP1,
 };
 
 const uint64_t kStartPad = hash_bytes("<s>", 7);
@@ -184,6 +186,10 @@ void context_features(const WordInfo* words, size_t n, size_t i, uint32_t prev1,
   out.push_back(f1(kLexM1, lex_at(p - 1)));
   out.push_back(f1(kLexP1, lex_at(p + 1)));
   out.push_back(f2(kTag1Lex0, prev1, w.lex));
+  // Verb or noun ("costs", "left"): the previous tag with the word's last letter and the
+  // next word's shape, the word's lexicon class with the next word's tags.
+  out.push_back(f2(kTag1Suffix1ShapeP1, prev1, hash_combine(w.suffix[0], shape_at(p + 1))));
+  out.push_back(f2(kLex0AmbP1, w.lex, amb_at(p + 1)));
   if (w.quote) out.push_back(f1(kQuote, w.quote));
 }
 
