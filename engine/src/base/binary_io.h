@@ -67,6 +67,9 @@ class BinaryReader {
   size_t count(size_t min_bytes);
   // Throws when unread payload bytes remain.
   void expect_end() const;
+  // Frees the file image once everything is read (before building large tables from it);
+  // only expect_end() may follow.
+  void release_image() { std::string().swap(data_); }
   // Throws an Error "<file> is damaged: <what>".
   [[noreturn]] void fail(const std::string& what) const;
 

@@ -12,19 +12,19 @@ void KeyTable::build(std::vector<std::pair<uint64_t, uint32_t>> pairs) {
   size_ = pairs.size();
   size_t size = 16;
   while (size * 7 < size_ * 10) size *= 2;  // load factor at most 0.7
-  slots_.assign(size, {0, 0});
+  slots_.assign(size, Slot{0, 0});
   size_t mask = size - 1;
   for (const auto& p : pairs) {
     size_t s = p.first & mask;
-    while (slots_[s].first != 0) s = (s + 1) & mask;
-    slots_[s] = p;
+    while (slots_[s].key != 0) s = (s + 1) & mask;
+    slots_[s] = Slot{p.first, p.second};
   }
 }
 
 void KeyTable::write(BinaryWriter& out) const {
   std::vector<std::pair<uint64_t, uint32_t>> pairs;
-  for (const auto& slot : slots_) {
-    if (slot.first != 0) pairs.push_back(slot);
+  for (const Slot& slot : slots_) {
+    if (slot.key != 0) pairs.push_back({slot.key, slot.value});
   }
   std::sort(pairs.begin(), pairs.end());
   out.u64(pairs.size());

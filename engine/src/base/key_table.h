@@ -20,8 +20,8 @@ class KeyTable {
   uint32_t find(uint64_t key) const {
     size_t mask = slots_.size() - 1;
     for (size_t s = key & mask;; s = (s + 1) & mask) {
-      if (slots_[s].first == key) return slots_[s].second;
-      if (slots_[s].first == 0) return kMissing;
+      if (slots_[s].key == key) return slots_[s].value;
+      if (slots_[s].key == 0) return kMissing;
     }
   }
   size_t size() const { return size_; }
@@ -34,7 +34,12 @@ class KeyTable {
   void build(std::vector<std::pair<uint64_t, uint32_t>> pairs);
 
   size_t size_ = 0;
-  std::vector<std::pair<uint64_t, uint32_t>> slots_;  // power-of-two size, key 0 = empty
+  // 12 bytes, not 16: the tables are large and looked up at random.
+  struct __attribute__((packed)) Slot {
+    uint64_t key;
+    uint32_t value;
+  };
+  std::vector<Slot> slots_;  // power-of-two size, key 0 = empty
 };
 
 }  // namespace parlune::detail

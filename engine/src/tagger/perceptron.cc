@@ -62,6 +62,11 @@ void SparseWeights::make_dense_rows() {
 }
 
 void SparseWeights::add(const uint64_t* keys, size_t n, int32_t* scores) const {
+  add_some(keys, n, nullptr, nullptr, scores);
+}
+
+void SparseWeights::add_some(const uint64_t* keys, size_t n, const uint32_t* first,
+                             const uint32_t* last, int32_t* scores) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = 0; i < n; ++i) __builtin_prefetch(&slots_[keys[i] & mask]);
   constexpr size_t kBatch = 64;
@@ -76,7 +81,9 @@ void SparseWeights::add(const uint64_t* keys, size_t n, int32_t* scores) const {
         if (slot.key == key) {
           if (slot.end == kDense) {
             rows[dense] = &dense_[slot.begin];
-            for (uint32_t c = 0; c < classes_; c += 32) __builtin_prefetch(rows[dense] + c);
+            if (!first) {
+              for (uint32_t c = 0; c < classes_; c += 32) __builtin_prefetch(rows[dense] + c);
+            }
             ++dense;
           } else {
             __builtin_prefetch(&entries_[slot.begin]);
@@ -87,7 +94,13 @@ void SparseWeights::add(const uint64_t* keys, size_t n, int32_t* scores) const {
         if (slot.key == 0) break;
       }
     }
-    add_rows(rows, dense, classes_, scores);
+    if (first) {
+      for (size_t r = 0; r < dense; ++r) {
+        for (const uint32_t* c = first; c < last; ++c) scores[*c] += rows[r][*c];
+      }
+    } else {
+      add_rows(rows, dense, classes_, scores);
+    }
     for (size_t f = 0; f < sparse; ++f) {
       for (uint32_t e = runs[f]->begin; e < runs[f]->end; ++e)
         scores[entries_[e].cls] += entries_[e].weight;

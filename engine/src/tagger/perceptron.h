@@ -39,6 +39,10 @@ class SparseWeights {
   // Adds the weights of the n features `keys` to scores[0..classes). The table lookups are
   // prefetched together so that their cache misses overlap.
   void add(const uint64_t* keys, size_t n, int32_t* scores) const;
+  // The same for the scores of the classes [first, last) only (nullptrs: all classes); the
+  // others may change too and are to be ignored.
+  void add_some(const uint64_t* keys, size_t n, const uint32_t* first, const uint32_t* last,
+                int32_t* scores) const;
 
   void write(BinaryWriter& out) const;
   // Reads weights written by write(); every class must be below `classes`.
@@ -52,7 +56,7 @@ class SparseWeights {
     uint32_t end = 0;    // one past the last entry, or kDense
   };
   // A feature with this many weights keeps them as a dense row.
-  bool is_dense(uint32_t weights) const { return 8 * size_t{weights} >= classes_; }
+  bool is_dense(uint32_t weights) const { return 6 * size_t{weights} >= classes_; }
   static size_t table_size(size_t features);
   // Fills slots_ with the runs of entries_ of features in key order.
   void build_table(const std::vector<uint64_t>& keys, const std::vector<uint32_t>& ends);

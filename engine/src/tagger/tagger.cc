@@ -51,24 +51,15 @@ void Tagger::build_cache() {
   cached_scores_.assign(cached_forms_.size() * classes, 0);
   std::string lower, scratch;
   std::vector<uint64_t> features;
-  std::vector<int32_t> scores(classes);
-  uint32_t kept = 0;
-  for (const std::string& form : cached_forms_) {
-    WordInfo& info = cached_info_[kept];
-    describe_word(form, lower, scratch, info);
+  for (size_t i = 0; i < cached_forms_.size(); ++i) {
+    WordInfo& info = cached_info_[i];
+    describe_word(cached_forms_[i], lower, scratch, info);
     lookup_ambiguity(info);
     features.clear();
     word_features(info, features);
-    std::fill(scores.begin(), scores.end(), 0);
-    weights_.add(features.data(), features.size(), scores.data());
-    // Scores are kept in 16 bits; a form whose scores do not fit is scored when it comes.
-    auto fits = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
-    if (!std::all_of(scores.begin(), scores.end(), fits)) continue;
-    std::copy(scores.begin(), scores.end(), &cached_scores_[size_t{kept} * classes]);
-    index.push_back({form_key(form), kept++});
+    weights_.add(features.data(), features.size(), &cached_scores_[i * classes]);
+    index.push_back({form_key(cached_forms_[i]), static_cast<uint32_t>(i)});
   }
-  cached_info_.resize(kept);
-  cached_scores_.resize(size_t{kept} * classes);
   cache_index_ = KeyTable(index);
 }
 
@@ -107,11 +98,17 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const u
         std::fill(scores.begin(), scores.end(), 0);
         word_features(words[i], features);
       } else {
-        const int16_t* cached_row = &cached_scores_[size_t{entry} * classes];
-        std::copy(cached_row, cached_row + classes, scores.begin());
+        const int32_t* cached_row = &cached_scores_[size_t{entry} * classes];
+        if (first) {
+          std::fill(scores.begin(), scores.end(), 0);
+          for (const uint32_t* c = first; c < last; ++c) scores[*c] = cached_row[*c];
+        } else {
+          std::copy(cached_row, cached_row + classes, scores.begin());
+        }
       }
       context_features(words, n, i, prev1, prev2, features);
-      weights.add(features.data(), features.size(), scores.data());
+      // A word with a known set of labels needs the scores of those only.
+      weights.add_some(features.data(), features.size(), first, last, scores.data());
       label = first ? argmax_of(scores.data(), first, last) : argmax(scores.data(), classes);
     }
     out[i] = label;
@@ -230,6 +227,8 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
     for (uint64_t& v : tagger->lex_values_) v = in.u64();
     tagger->word_lex_ = KeyTable::read(in, static_cast<uint32_t>(classes_count));
   }
+  in.expect_end();
+  in.release_image();
   tagger->build_cache();
   tagger->group_by_pos();
   return tagger;

@@ -107,7 +107,7 @@ class Tagger final : public Component {
   std::vector<std::string> cached_forms_;
   KeyTable cache_index_;                // form hash -> entry
   std::vector<WordInfo> cached_info_;   // per entry
-  std::vector<int16_t> cached_scores_;  // per entry, one score per joint label
+  std::vector<int32_t> cached_scores_;  // per entry, one score per joint label
   // The joint labels of each coarse POS: pos_labels_[pos_ends_[p-1], pos_ends_[p]).
   std::vector<uint32_t> pos_ends_;
   std::vector<uint32_t> pos_labels_;
