@@ -177,6 +177,8 @@ int evaluate(const std::vector<std::string>& args) {
             << "UPOS accuracy: " << Accuracy::percent(a.upos, a.words) << "%\n"
             << "XPOS accuracy: " << Accuracy::percent(a.xpos, a.words) << "%\n"
             << "LEMMA accuracy: " << Accuracy::percent(a.lemma, a.words) << "%\n";
+  if (nlp->has_component("morphologizer"))
+    std::cout << "UFeats accuracy: " << Accuracy::percent(a.feats, a.words) << "%\n";
   std::cout << std::setprecision(0) << "tokens: " << a.words << '\n'
             << "tokens/s: " << a.tokens_per_second() << '\n';
   return 0;

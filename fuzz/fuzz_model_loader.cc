@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kFiles[] = {"meta.json",           "tokenizer.bin",     "tagger.bin",
-                              "attribute_ruler.bin", "morphologizer.bin", "lemmatizer.bin"};
+                              "attribute_ruler.bin", "morphologizer.bin", "lemmatizer.bin",
+                              "senter.bin"};
 constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
 std::string read_file(const fs::path& p) {

@@ -140,8 +140,10 @@ TEST(Cli, TagTextCutsALongLineIntoPieces) {
     expected += "The cat sat on the mat . ";
   expected += "Last line . ";
   EXPECT_EQ(words, expected);
-  EXPECT_GE(sentences, 2 + line.size() / (64 * 1024));
-  EXPECT_LE(sentences, 2 + 2 * line.size() / (64 * 1024) + 1);
+  // Every copy is a sentence; a cut between pieces may end one more.
+  const size_t copies = line.size() / sentence.size();
+  EXPECT_GE(sentences, 2 + copies);
+  EXPECT_LE(sentences, 2 + copies + 2 * line.size() / (64 * 1024) + 1);
   EXPECT_EQ(
       run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text", "--threads", "3"}, input).out,
       r.out);

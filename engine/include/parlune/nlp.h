@@ -36,6 +36,7 @@ struct Token {
   std::string tag;           // fine-grained tag (e.g. Penn Treebank); empty when not predicted
   std::string morph;         // morphological features ("Number=Sing|..."); empty when not predicted
   bool space_after = false;  // one blank (U+0020) follows the token in the input
+  bool sent_start = false;   // the first word of a sentence (set by the "senter" component)
 };
 
 // Name, language and version of a loaded model, from its meta.json.

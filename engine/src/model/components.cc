@@ -7,6 +7,7 @@
 #include "lemmatizer/lemmatizer.h"
 #include "morphologizer/morphologizer.h"
 #include "parlune/nlp.h"
+#include "senter/senter.h"
 #include "tagger/tagger.h"
 
 namespace parlune::detail {
@@ -52,6 +53,7 @@ constexpr Entry entry(const char* kind, uint32_t version) {
 }
 
 const Entry kComponents[] = {
+    entry<Senter>("SENT", 1),
     // Version 2 of the tagger and the morphologizer (a tagger inside) added the classes of
     // an outside lexicon; version 1 files still load.
     entry<Tagger>("TAGR", 2),

@@ -4,6 +4,7 @@
 
 #include "base/char_class.h"
 #include "base/utf8.h"
+#include "senter/senter.h"
 
 namespace parlune::detail {
 namespace {
@@ -39,6 +40,7 @@ Accuracy evaluate_tagging(const Pipeline& nlp, const std::vector<ConlluSentence>
       acc.upos += t.pos == cols[UPOS];
       acc.xpos += t.tag == fine_tag(sentence.lines[index]);
       acc.lemma += t.lemma == cols[LEMMA];
+      acc.feats += (t.morph.empty() ? "_" : t.morph) == cols[FEATS];
     }
   }
   return acc;
@@ -143,6 +145,40 @@ RawScore evaluate_raw_text(const Pipeline& nlp, const std::vector<ConlluSentence
       if (t.pos != "SPACE" && solid_length(t.text, nullptr) > 0)
         predicted.push_back({t.text, t.pos});
   return score_tokens(gold_tokens(gold), predicted);
+}
+
+SentenceScore evaluate_sentences(const Pipeline& nlp, const std::vector<ConlluSentence>& gold) {
+  SentenceScore score;
+  for (const auto& group : running_texts(gold)) {
+    std::string text;
+    std::vector<std::pair<size_t, size_t>> gold_spans, found_spans;
+    size_t offset = 0;
+    for (const ConlluSentence* s : group) {
+      const std::string sentence = s->text();
+      text += (text.empty() ? "" : " ") + sentence;
+      const size_t length = solid_length(sentence, nullptr);
+      if (length) gold_spans.push_back({offset, offset + length});
+      offset += length;
+    }
+    size_t start = 0, at = 0;
+    for (const Token& t : nlp(text)) {
+      const size_t length = solid_length(t.text, nullptr);
+      if (length && t.sent_start && at > start) {
+        found_spans.push_back({start, at});
+        start = at;
+      }
+      at += length;
+    }
+    if (at > start) found_spans.push_back({start, at});
+    score.gold += gold_spans.size();
+    score.predicted += found_spans.size();
+    size_t j = 0;
+    for (const auto& span : gold_spans) {
+      while (j < found_spans.size() && found_spans[j].first < span.first) ++j;
+      score.matched += j < found_spans.size() && found_spans[j] == span;
+    }
+  }
+  return score;
 }
 
 }  // namespace parlune::detail

@@ -45,6 +45,17 @@ std::vector<ScoredToken> gold_tokens(const std::vector<ConlluSentence>& sentence
 // The word lines of tagged sentences.
 std::vector<ScoredToken> word_tokens(const std::vector<ConlluSentence>& sentences);
 
+// Sentence boundaries found in running text.
+struct SentenceScore {
+  size_t gold = 0, predicted = 0, matched = 0;
+  double f1() const { return gold + predicted ? 200.0 * matched / (gold + predicted) : 0; }
+};
+
+// Joins the "# text" of the gold sentences into running texts (see running_texts()), tags
+// each whole and scores the sentences found: one matches when it covers exactly the
+// characters of a gold sentence.
+SentenceScore evaluate_sentences(const Pipeline& nlp, const std::vector<ConlluSentence>& gold);
+
 // Runs the pipeline over the "# text" of every sentence and scores the result.
 RawScore evaluate_raw_text(const Pipeline& nlp, const std::vector<ConlluSentence>& gold);
 

@@ -79,35 +79,48 @@ struct TaggedText {
   std::vector<size_t> sentences;
 };
 
-void tag_line(const Pipeline& nlp, const std::string& line, TaggedText& result) {
-  const std::vector<Token> tokens = nlp(line);
-  std::vector<size_t> words;
-  for (size_t i = 0; i < tokens.size(); ++i)
-    if (!is_white_space(tokens[i].text)) words.push_back(i);
-  if (words.empty()) return;
+// Writes the sentence made of the word tokens tokens[words[first, last)] of `line`.
+void write_sentence(const std::string& line, const std::vector<Token>& tokens,
+                    const std::vector<size_t>& words, size_t first, size_t last,
+                    TaggedText& result) {
   // The sentence text from its first to its last word.
   size_t begin = 0, end = 0, offset = 0;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (i == words.front()) begin = offset;
+  for (size_t i = 0; i <= words[last - 1]; ++i) {
+    if (i == words[first]) begin = offset;
     offset += tokens[i].text.size();
-    if (i == words.back()) end = offset;
+    if (i == words[last - 1]) end = offset;
     offset += tokens[i].space_after;
   }
   std::string& out = result.conllu;
   result.sentences.push_back(out.size());
   out.append("# text = ").append(line, begin, end - begin).append("\n");
-  for (size_t w = 0; w < words.size(); ++w) {
+  for (size_t w = first; w < last; ++w) {
     const size_t i = words[w];
     const Token& t = tokens[i];
     // A blank follows when the token has its single blank, or white space comes next.
-    const bool last = w + 1 == words.size();
-    const bool spaced = t.space_after || (!last && words[w + 1] != i + 1);
-    out.append(std::to_string(w + 1)).append("\t").append(t.text).append("\t");
+    const bool final = w + 1 == last;
+    const bool spaced = t.space_after || (w + 1 < words.size() && words[w + 1] != i + 1);
+    out.append(std::to_string(w - first + 1)).append("\t").append(t.text).append("\t");
     out.append(or_blank(t.lemma)).append("\t").append(or_blank(t.pos)).append("\t");
     out.append(or_blank(t.tag)).append("\t").append(or_blank(t.morph)).append("\t_\t_\t_\t");
-    out.append(spaced || last ? "_" : "SpaceAfter=No").append("\n");
+    out.append(spaced || final ? "_" : "SpaceAfter=No").append("\n");
   }
   out.append("\n");
+}
+
+// Tags one line (a paragraph) and writes its sentences: those of the model's sentence
+// splitter, or the whole line when the model has none.
+void tag_line(const Pipeline& nlp, const std::string& line, TaggedText& result) {
+  const std::vector<Token> tokens = nlp(line);
+  std::vector<size_t> words;
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (!is_white_space(tokens[i].text)) words.push_back(i);
+  size_t first = 0;
+  for (size_t w = 1; w <= words.size(); ++w) {
+    if (w < words.size() && !tokens[words[w]].sent_start) continue;
+    write_sentence(line, tokens, words, first, w, result);
+    first = w;
+  }
 }
 
 }  // namespace

@@ -78,12 +78,14 @@ Json accuracy_figures(const Pipeline& nlp, const std::vector<ConlluSentence>& go
   Json j = {{"upos", round2(Accuracy::percent(a.upos, a.words))},
             {"xpos", round2(Accuracy::percent(a.xpos, a.words))},
             {"lemma", round2(Accuracy::percent(a.lemma, a.words))}};
+  if (nlp.has_component("morphologizer")) j["feats"] = round2(Accuracy::percent(a.feats, a.words));
   bool has_text = !gold.empty();
   for (const auto& s : gold) has_text = has_text && !s.text().empty();
   if (has_text) {
     const RawScore raw = evaluate_raw_text(nlp, gold);
     j["token_f1"] = round2(raw.f1());
     j["raw_text_upos_f1"] = round2(raw.upos_f1());
+    if (nlp.has_component("senter")) j["sentence_f1"] = round2(evaluate_sentences(nlp, gold).f1());
   }
   return j;
 }
@@ -99,9 +101,9 @@ std::string describe(const ModelMeta& m, const std::string& treebank) {
 }  // namespace
 
 std::vector<std::string> default_pipeline(const std::string& /*lang*/) {
-  // Every language: fine-grained tags, UPOS mapped from them, features chosen among those
-  // seen with that UPOS, lemmas from form and tag.
-  return {"tagger", "attribute_ruler", "morphologizer", "lemmatizer"};
+  // Every language: sentences, fine-grained tags, UPOS mapped from them, features chosen among
+  // those seen with that UPOS, lemmas from form and tag.
+  return {"senter", "tagger", "attribute_ruler", "morphologizer", "lemmatizer"};
 }
 
 }  // namespace parlune::detail

@@ -66,7 +66,7 @@ TEST(ModelFiles, EveryDamagedComponentFileIsNamed) {
        "is not a regular file"},
   };
   for (const char* file : {"tokenizer.bin", "tagger.bin", "attribute_ruler.bin",
-                           "morphologizer.bin", "lemmatizer.bin"}) {
+                           "morphologizer.bin", "lemmatizer.bin", "senter.bin"}) {
     for (const Damage& d : damages) {
       SCOPED_TRACE(std::string(file) + ": " + d.name);
       parlune::test::TempDir dir;

@@ -30,8 +30,8 @@ TEST(Pipeline, TagsTextWithAllComponents) {
   EXPECT_EQ(nlp->info().name, "en_core_web_sm");
   EXPECT_EQ(nlp->info().lang, "en");
   EXPECT_EQ(nlp->info().version, "1.0.0");
-  EXPECT_EQ(nlp->component_names(),
-            (std::vector<std::string>{"tagger", "attribute_ruler", "morphologizer", "lemmatizer"}));
+  EXPECT_EQ(nlp->component_names(), (std::vector<std::string>{"senter", "tagger", "attribute_ruler",
+                                                              "morphologizer", "lemmatizer"}));
   EXPECT_EQ(nlp->enabled_components(), nlp->component_names());
 
   const std::string text = "The children are playing in  the garden.\tDon't touch it.";
@@ -82,7 +82,7 @@ TEST(Pipeline, DisabledComponentsDoNotRun) {
   };
   for (const Case& c : cases) {
     const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL, c.disabled);
-    EXPECT_EQ(nlp->component_names().size(), 4u);
+    EXPECT_EQ(nlp->component_names().size(), 5u);
     const auto tokens = (*nlp)("The cat sat on the mat.");
     ASSERT_EQ(tokens.size(), 7u);
     EXPECT_EQ(!tokens[1].tag.empty(), c.tag) << testing::PrintToString(c.disabled);
@@ -93,7 +93,7 @@ TEST(Pipeline, DisabledComponentsDoNotRun) {
   }
   const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL, {"tagger"});
   EXPECT_EQ(nlp->enabled_components(),
-            (std::vector<std::string>{"attribute_ruler", "morphologizer", "lemmatizer"}));
+            (std::vector<std::string>{"senter", "attribute_ruler", "morphologizer", "lemmatizer"}));
   EXPECT_TRUE(nlp->has_component("tagger"));
   EXPECT_FALSE(nlp->labels("tagger").empty());  // a disabled component keeps its labels
 }
@@ -131,10 +131,11 @@ TEST(Pipeline, ComponentsThisEngineLacksLoadOnlyWhenDisabled) {
   }
   const auto nlp = Pipeline::load(model, {"parser", "ner"});
   EXPECT_EQ(nlp->component_names(),
-            (std::vector<std::string>{"tagger", "attribute_ruler", "morphologizer", "lemmatizer",
-                                      "parser", "ner"}));
+            (std::vector<std::string>{"senter", "tagger", "attribute_ruler", "morphologizer",
+                                      "lemmatizer", "parser", "ner"}));
   EXPECT_EQ(nlp->enabled_components(),
-            (std::vector<std::string>{"tagger", "attribute_ruler", "morphologizer", "lemmatizer"}));
+            (std::vector<std::string>{"senter", "tagger", "attribute_ruler", "morphologizer",
+                                      "lemmatizer"}));
   EXPECT_TRUE(nlp->labels("parser").empty());
   EXPECT_EQ((*nlp)("The cat sat on the mat.")[1].tag, "NN");
 }
@@ -242,4 +243,29 @@ TEST(TextPieces, PiecesTokenizeAsTheWholeText) {
     EXPECT_EQ(pieces[i].space_after, whole[i].space_after) << i;
   }
   EXPECT_EQ(join(pieces), text);
+}
+
+TEST(Senter, SplitsParagraphsIntoSentences) {
+  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
+  struct Case {
+    const char* paragraph;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {"The cat sat on the mat. I like green apples! She reads books every evening.",
+       {"The cat sat on the mat.", "I like green apples!", "She reads books every evening."}},
+      {"Where is the dog? It sleeps.", {"Where is the dog?", "It sleeps."}},
+      {"We went to London, Paris and Rome last year.",
+       {"We went to London, Paris and Rome last year."}},
+      {"No final stop here", {"No final stop here"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found;
+    for (const auto& t : (*nlp)(c.paragraph)) {
+      if (t.sent_start || found.empty()) found.emplace_back();
+      found.back() += t.text + (t.space_after ? " " : "");
+    }
+    for (auto& s : found)
+      if (!s.empty() && s.back() == ' ') s.pop_back();
+    EXPECT_EQ(found, c.sentences) << c.paragraph;
+  }
 }

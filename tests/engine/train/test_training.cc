@@ -67,7 +67,8 @@ TEST(Training, IsDeterministic) {
   parlune::train_model(tiny_options(dir / "b"), log);
   const auto names = files_in(dir / "a");
   EXPECT_EQ(names, (std::vector<std::string>{"attribute_ruler.bin", "lemmatizer.bin", "meta.json",
-                                             "morphologizer.bin", "tagger.bin", "tokenizer.bin"}));
+                                             "morphologizer.bin", "senter.bin", "tagger.bin",
+                                             "tokenizer.bin"}));
   EXPECT_EQ(files_in(dir / "b"), names);
   for (const auto& name : names)
     EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;

@@ -1,0 +1,43 @@
+// The "senter" component: splits running text into sentences. A binary averaged perceptron
+// decides, after each token that could end a sentence, whether the next word starts one.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/component.h"
+#include "base/conllu.h"
+#include "tagger/perceptron.h"
+
+namespace parlune::detail {
+
+class Senter final : public Component {
+ public:
+  static constexpr const char* kName = "senter";
+
+  // Learns from the training sentences, read as running text (documents, paragraphs or
+  // blocks of sentences); `dev` serves the log only. Deterministic.
+  static std::unique_ptr<Senter> train(const std::vector<ConlluSentence>& train,
+                                       const std::vector<ConlluSentence>& dev, std::ostream& log);
+  // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
+  static std::unique_ptr<Senter> read(BinaryReader& in);
+  void write(BinaryWriter& out) const override;
+
+  std::string_view name() const override { return kName; }
+  const std::vector<std::string>& labels() const override;
+  // Sets sent_start on the first word of every sentence.
+  void process(Doc& doc) const override;
+
+ private:
+  Senter() = default;
+  SparseWeights weights_;  // class 1: a sentence starts after the token
+};
+
+// Running texts made of the gold sentences: a document, else a paragraph, else a block of
+// ten sentences each. Tests and evaluation use the same grouping.
+std::vector<std::vector<const ConlluSentence*>> running_texts(
+    const std::vector<ConlluSentence>& sentences);
+
+}  // namespace parlune::detail
