@@ -213,8 +213,8 @@ class TestModels : public QObject {
     QCOMPARE(unpackFolders(), QStringList());                       // temporary folder removed
     const QString path = r.builds() + "/" + kKey;
     QVERIFY(w.disabled_model_components.contains(path));
-    QVERIFY(
-        w.disabled_model_components.value(path).isEmpty());  // the tiny model has none of the six
+    // Of the six, the tiny model has only the sentence splitter.
+    QCOMPARE(w.disabled_model_components.value(path), QStringList{"senter"});
 
     dialogs.clear();
     const NlpPipeline first = w.load_model(kKey);
@@ -238,15 +238,16 @@ class TestModels : public QObject {
   void unusedComponentsOfAModelAreDisabled() {
     TestResources r;
     const QString folder = r.addTinyModelFolder();
-    const QStringList unused = {"parser",  "senter",      "ner",
-                                "textcat", "sentencizer", "entity_linker"};
+    // The tiny model has a "senter" of its own, after which the others are listed.
+    const QStringList added = {"parser", "ner", "textcat", "sentencizer", "entity_linker"};
+    const QStringList unused = added + QStringList{"senter"};
     QFile meta(folder + "/meta.json");
     QVERIFY(meta.open(QIODevice::ReadOnly));
     QByteArray text = meta.readAll();
     meta.close();
     const QByteArray list = "\"pipeline\": [";
     QVERIFY(text.contains(list));
-    text.replace(list, list + "\"" + unused.join("\", \"").toUtf8() + "\", ");
+    text.replace(list, list + "\"" + added.join("\", \"").toUtf8() + "\", ");
     QVERIFY(meta.open(QIODevice::WriteOnly | QIODevice::Truncate));
     meta.write(text);
     meta.close();
