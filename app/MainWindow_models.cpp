@@ -11,14 +11,6 @@
 
 namespace {
 
-// Components that tagging never needs; those a model has are disabled.
-const QStringList& componentsToDisable() {
-  static const QStringList names = {QStringLiteral("parser"),      QStringLiteral("entity_linker"),
-                                    QStringLiteral("ner"),         QStringLiteral("senter"),
-                                    QStringLiteral("sentencizer"), QStringLiteral("textcat")};
-  return names;
-}
-
 std::vector<std::string> toStd(const QStringList& names) {
   std::vector<std::string> out;
   for (const QString& name : names) out.push_back(name.toStdString());
@@ -79,10 +71,11 @@ NlpPipeline MainWindow::load_model(const std::optional<QString>& key) {
       if (!disabled_model_components.contains(*folder.path)) {
         // Probing with every unused component off: a model may list components this engine
         // does not have, and those load only when disabled.
-        const NlpPipeline probe = parlune::Pipeline::load(path, toStd(componentsToDisable()));
+        const auto& unused = model_package::unusedComponents();
+        const NlpPipeline probe = parlune::Pipeline::load(path, unused);
         QStringList disabled;
         for (const std::string& name : probe->component_names())
-          if (componentsToDisable().contains(QString::fromStdString(name)))
+          if (std::find(unused.begin(), unused.end(), name) != unused.end())
             disabled << QString::fromStdString(name);
         disabled_model_components.insert(*folder.path, disabled);
       }

@@ -11,6 +11,12 @@
 
 namespace model_package {
 
+const std::vector<std::string>& unusedComponents() {
+  static const std::vector<std::string> names = {"parser",      "entity_linker", "ner",
+                                                 "senter",      "sentencizer",   "textcat"};
+  return names;
+}
+
 QString extractArchive(const QString& archivePath, const QString& destDir, qint64 maxBytes) {
   try {
     parlune::extract_package(QFile::encodeName(archivePath).toStdString(),

@@ -4,10 +4,16 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "parlune/package.h"
 
 namespace model_package {
+
+// Components that tagging never needs (parser, ner, ...): a model is loaded with those it
+// lists disabled.
+const std::vector<std::string>& unusedComponents();
 
 // Extracts every member of the ZIP archive `archivePath` below the existing folder `destDir`
 // with the engine's safe extractor (parlune::extract_package: paths, links, member count and

@@ -18,9 +18,8 @@ QString check_model_package(const QString& packagePath, const QString& key) {
     return QStringLiteral("It holds no model folder named %1.").arg(key);
   try {
     // Components the application never runs are left out, as when it loads the model.
-    const auto nlp = parlune::Pipeline::load(
-        QFile::encodeName(folder).toStdString(),
-        {"parser", "entity_linker", "ner", "senter", "sentencizer", "textcat"});
+    const auto nlp = parlune::Pipeline::load(QFile::encodeName(folder).toStdString(),
+                                             model_package::unusedComponents());
     const QString found = QString::fromStdString(nlp->info().name + "-" + nlp->info().version);
     if (found != key) return QStringLiteral("It holds the model %1, not %2.").arg(found, key);
   } catch (const std::exception& e) {
