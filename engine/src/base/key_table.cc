@@ -24,7 +24,8 @@ void KeyTable::build(std::vector<std::pair<uint64_t, uint32_t>> pairs) {
 void KeyTable::write(BinaryWriter& out) const {
   std::vector<std::pair<uint64_t, uint32_t>> pairs;
   for (const Slot& slot : slots_) {
-    if (slot.key != 0) pairs.push_back({slot.key, slot.value});
+    if (slot.key != 0)
+      pairs.push_back({uint64_t{slot.key}, uint32_t{slot.value}});  // copies: packed
   }
   std::sort(pairs.begin(), pairs.end());
   out.u64(pairs.size());
