@@ -48,10 +48,11 @@ constexpr Command kCommands[] = {
     {"tag",
      "usage: parlune-nlp tag --model MODEL_DIR|PACKAGE.whl --format conllu|text\n"
      "                       [--input FILE] [--output FILE] [--threads N]\n\n"
-     "Tags a text and writes CoNLL-U with LEMMA, UPOS and XPOS filled in.\n"
+     "Tags a text and writes CoNLL-U with LEMMA, UPOS, XPOS and FEATS filled in.\n"
      "  --model    a model folder, or a model package file (.whl) as the application ships it\n"
      "  --format   the form of the INPUT; the output is always CoNLL-U:\n"
-     "             text    UTF-8 text, every non-empty line a sentence\n"
+     "             text    UTF-8 text, every non-empty line a paragraph that the model\n"
+     "                     splits into sentences\n"
      "             conllu  CoNLL-U, its tokens kept as given\n"
      "  --input    the input file (default: standard input)\n"
      "  --output   the output file, in place only when all went well (default: standard "

@@ -18,7 +18,8 @@ namespace parlune {
 void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
                 unsigned threads = 1);
 
-// Reads UTF-8 text, tokenizes and tags every non-empty line as one sentence and writes
+// Reads UTF-8 text, tokenizes and tags every non-empty line as one paragraph, split into
+// sentences by the model's sentence splitter (one sentence when it has none), and writes
 // CoNLL-U: "# text = ...", SpaceAfter=No where no blank follows, white-space tokens left out.
 // A line of more than 64 KB is cut by first_piece_length into pieces tagged as sentences of
 // their own, so that memory stays bounded whatever the length of a line.
