@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/binary_io.h"
 #include "base/char_class.h"
 #include "base/text_features.h"
+#include "base/utf8.h"
 
 namespace parlune::detail {
 namespace {
@@ -59,10 +61,35 @@ bool all_upper(std::string_view s) {
   return char_count(s) > 1 && upper_utf8(s) == s && lower_utf8(s) != s;
 }
 
+// Key of a form after a previous word in MultiwordContexts.
+std::string context_key(std::string_view written, std::string_view previous) {
+  std::string key(written);
+  key += '\t';
+  key += previous;
+  return key;
+}
+
+// The contexts of learn_multiwords(): (range, plain) counts of every form after each previous
+// word; kept where at least two occurrences outvote the form's usual reading.
+MultiwordContexts decide_contexts(const std::map<std::string, std::pair<int, int>>& counts,
+                                  const MultiwordMap& tokens) {
+  MultiwordContexts out;
+  for (const auto& [key, n] : counts) {
+    const size_t tab = key.find('\t');
+    if (key.size() - tab - 1 > kMaxMultiwordBytes) continue;
+    const bool usual = tokens.count(key.substr(0, tab)) > 0;
+    const bool here = n.first > n.second;
+    if (here != usual && std::max(n.first, n.second) >= 2) out.emplace(key, here);
+  }
+  return out;
+}
+
 }  // namespace
 
 LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) {
   std::map<std::string, std::map<std::vector<std::string>, int>> ranges;
+  // Occurrences of written forms of ranges by previous word: (as a range, as plain words).
+  std::map<std::string, std::pair<int, int>> in_context;
   std::vector<std::vector<SentenceWord>> all(sentences.size());
   for (size_t s = 0; s < sentences.size(); ++s) {
     const auto& lines = sentences[s].lines;
@@ -86,6 +113,7 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
         std::string written = lower_utf8(l.cols[FORM]);
         if (!fits(written, words)) continue;
         ++ranges[written][words];
+        ++in_context[context_key(written, all[s].empty() ? "" : all[s].back().lower)].first;
         if (words.size() == 2 && words[0] + words[1] == written) pair_end = k - 1;
       }
     }
@@ -100,7 +128,10 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
         if (words[k].in_range) break;
         joined += words[k].lower;
         if (joined.size() > kMaxMultiwordBytes) break;
-        if (ranges.count(joined)) ++plain[joined];
+        if (ranges.count(joined)) {
+          ++plain[joined];
+          ++in_context[context_key(joined, i > 0 ? words[i - 1].lower : "")].second;
+        }
         if (words[k].space_after) break;
       }
     }
@@ -117,29 +148,42 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
     auto it = plain.find(written);
     if (total > (it == plain.end() ? 0 : it->second)) out.tokens.emplace(written, *words);
   }
+  out.contexts = decide_contexts(in_context, out.tokens);
   return out;
 }
 
-MultiwordTable::MultiwordTable(const MultiwordMap& entries, const std::vector<std::string>& clitics)
-    : words_(entries.begin(), entries.end()), clitics_(clitics.begin(), clitics.end()) {
-  for (const auto& c : clitics) longest_clitic_ = std::max(longest_clitic_, c.size());
+MultiwordTable::MultiwordTable(const MultiwordMap& entries, const std::vector<std::string>& clitics,
+                               const MultiwordContexts& contexts)
+    : words_(entries.begin(), entries.end()),
+      clitics_(clitics.begin(), clitics.end()),
+      contexts_(contexts.begin(), contexts.end()) {
+  for (const auto& c : clitics) {
+    longest_clitic_ = std::max(longest_clitic_, c.size());
+    clitic_edges_.add(c);
+  }
   for (const auto& [written, words] : entries) {
+    word_edges_.add(written);
     most_pieces_ = std::max(most_pieces_, words.size());
     longest_ = std::max(longest_, written.size());
   }
 }
 
 bool MultiwordTable::is_clitic(std::string_view piece, std::string& scratch) const {
-  if (piece.size() > longest_clitic_) return false;
+  if (piece.size() > longest_clitic_ || !clitic_edges_.may_hold_utf8(piece)) return false;
   lower_utf8(piece, scratch);
   return clitics_.count(scratch) > 0;
 }
 
-bool MultiwordTable::push_words(std::string_view written, Doc& doc, std::string& scratch) const {
-  if (written.size() > longest_) return false;
+bool MultiwordTable::push_words(std::string_view written, std::string_view previous, Doc& doc,
+                                std::string& scratch) const {
+  if (written.size() > longest_ || !word_edges_.may_hold_utf8(written)) return false;
   lower_utf8(written, scratch);
   auto it = words_.find(scratch);
   if (it == words_.end()) return false;
+  if (!contexts_.empty()) {
+    auto context = contexts_.find(context_key(scratch, lower_utf8(previous)));
+    if (context != contexts_.end() && !context->second) return false;
+  }
   const std::vector<std::string>& words = it->second;
   // Cut points of words that spell the token, where lower-casing kept every length.
   std::vector<size_t> cuts;
@@ -174,6 +218,30 @@ bool MultiwordTable::push_words(std::string_view written, Doc& doc, std::string&
   doc.tokens[first].mwt_text.assign(written.data(), written.size());
   doc.tokens[first].mwt_words = static_cast<unsigned>(words.size());
   return true;
+}
+
+void write_multiword_contexts(BinaryWriter& out, const MultiwordContexts& contexts) {
+  out.u64(contexts.size());
+  for (const auto& [key, expand] : contexts) {
+    out.str(key);
+    out.u8(expand ? 1 : 0);
+  }
+}
+
+MultiwordContexts read_multiword_contexts(BinaryReader& in) {
+  MultiwordContexts out;
+  const size_t count = in.count(9);
+  for (size_t k = 0; k < count; ++k) {
+    std::string key = in.str();
+    const uint8_t expand = in.u8();
+    const size_t tab = key.find('\t');
+    if (tab == std::string::npos || tab == 0 || tab > kMaxMultiwordBytes ||
+        key.size() - tab - 1 > kMaxMultiwordBytes ||
+        key.find('\t', tab + 1) != std::string::npos || find_invalid_utf8(key) || expand > 1)
+      in.fail("a bad multiword context");
+    if (!out.emplace(std::move(key), expand == 1).second) in.fail("a multiword context listed twice");
+  }
+  return out;
 }
 
 }  // namespace parlune::detail

@@ -11,9 +11,10 @@ namespace parlune::detail {
 namespace {
 
 constexpr const char* kKind = "TOKN";
-// Version 2 added prefix clitics, version 3 multiword tokens; older files (without them)
-// still load.
-constexpr uint32_t kVersion = 3;
+// Version 2 added prefix clitics, version 3 multiword tokens, version 4 joining hyphens and
+// multiword tokens decided by the word before them; older files (without them) still load.
+constexpr uint32_t kVersion = 4;
+constexpr uint32_t kAllJoiningHyphens = 0xF;
 constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
 
@@ -123,8 +124,8 @@ size_t grapheme_start_before(std::string_view s, size_t end) {
   return start;
 }
 
-// "1,000.50", "3.14", ".5", "10:30", "11/28/2000", "713-853-3989" (hyphens only between
-// groups of three or more digits, so that ranges like "13-17" are split).
+}  // namespace
+
 bool is_number(std::string_view s) {
   size_t i = 0, n = s.size();
   if (i < n && s[i] == '.' && i + 1 < n && is_ascii_digit(s[i + 1])) ++i;
@@ -149,6 +150,8 @@ bool is_number(std::string_view s) {
   }
   return true;
 }
+
+namespace {
 
 // "U.S.", "e.g.", "J.": letters each followed by a period.
 bool is_acronym(std::string_view s) {
@@ -250,19 +253,22 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   symbol_tokens_.insert(rules_.symbol_tokens.begin(), rules_.symbol_tokens.end());
   domains_.insert(rules_.domains.begin(), rules_.domains.end());
   special_cases_.insert(rules_.special_cases.begin(), rules_.special_cases.end());
-  multiword_tokens_ = MultiwordTable(rules_.multiword_tokens, rules_.multiword_clitics);
+  multiword_tokens_ = MultiwordTable(rules_.multiword_tokens, rules_.multiword_clitics,
+                                     rules_.multiword_contexts);
   for (const auto& s : rules_.symbol_tokens)
     longest_symbol_token_ = std::max(longest_symbol_token_, s.size());
   longest_symbol_token_whole_ = longest_symbol_token_;
   for (const auto& s : rules_.hyphen_prefixes)
     longest_hyphen_prefix_ = std::max(longest_hyphen_prefix_, s.size());
-  for (const auto& [chunk, pieces] : rules_.special_cases)
+  for (const auto& [chunk, pieces] : rules_.special_cases) {
     longest_special_case_ = std::max(longest_special_case_, chunk.size());
+    special_case_edges_.add(chunk);
+  }
   longest_symbol_token_ = std::min(longest_symbol_token_, kMaxAffixSymbolBytes);
 }
 
 const std::vector<uint32_t>* Tokenizer::special_case(std::string_view s, Scratch& scratch) const {
-  if (s.size() > longest_special_case_) return nullptr;
+  if (s.size() > longest_special_case_ || !special_case_edges_.may_hold_ascii(s)) return nullptr;
   ascii_lower(s, scratch.lower);
   auto it = special_cases_.find(scratch.lower);
   return it == special_cases_.end() ? nullptr : &it->second;
@@ -361,6 +367,11 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
   return s.size() - start;
 }
 
+bool Tokenizer::joins_hyphen(CharClass before, CharClass after) const {
+  const unsigned bit = (before == CharClass::Digit ? 2u : 0u) + (after == CharClass::Digit ? 1u : 0u);
+  return (rules_.joining_hyphens >> bit) & 1;
+}
+
 size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Span>& out,
                                 Scratch& scratch, bool use_special_cases) const {
   std::string_view s = text.substr(span.begin, span.end - span.begin);
@@ -381,8 +392,8 @@ size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Sp
         sep = run;
       } else if (inner && is_alnum_class(class_before(s, i)) &&
                  is_alnum_class(class_at(s, i + 1))) {
-        sep = 1;
-        if (i <= longest_hyphen_prefix_) {
+        sep = joins_hyphen(class_before(s, i), class_at(s, i + 1)) ? 0 : 1;
+        if (sep && i <= longest_hyphen_prefix_) {
           ascii_lower(s.substr(0, i), scratch.lower);
           if (hyphen_prefixes_.count(scratch.lower)) sep = 0;
         }
@@ -542,6 +553,11 @@ void Tokenizer::tokenize(std::string_view text, Doc& doc) const {
 
 void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans, Doc& doc,
                            Scratch& scratch) const {
+  // The word before a multiword token, which may decide whether it is one.
+  auto previous_word = [&doc]() -> std::string_view {
+    const size_t n = doc.tokens.size();
+    return n == 0 || doc.is_space[n - 1] ? std::string_view() : doc.tokens[n - 1].text;
+  };
   for (size_t k = 0; k < spans.size();) {
     // The longest run of spans from k that is a multiword token, if any.
     size_t n =
@@ -549,7 +565,8 @@ void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans
     for (; n > 0; --n) {
       const size_t begin = spans[k].begin, end = spans[k + n - 1].end;
       if (end - begin <= multiword_tokens_.longest() &&
-          multiword_tokens_.push_words(text.substr(begin, end - begin), doc, scratch.lower))
+          multiword_tokens_.push_words(text.substr(begin, end - begin), previous_word(), doc,
+                                       scratch.lower))
         break;
     }
     if (n > 0) {
@@ -614,6 +631,8 @@ void Tokenizer::write(BinaryWriter& out) const {
     out.strings(words);
   }
   out.strings(rules_.multiword_clitics);
+  out.u32(rules_.joining_hyphens);
+  write_multiword_contexts(out, rules_.multiword_contexts);
 }
 
 void Tokenizer::save(const std::string& path) const {
@@ -670,6 +689,11 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
     r.multiword_clitics = checked_strings("multiword clitics");
     for (const auto& c : r.multiword_clitics)
       if (c.size() > kMaxMultiwordBytes) in.fail("a bad entry in its multiword clitics");
+  }
+  if (in.version() >= 4) {
+    r.joining_hyphens = in.u32();
+    if (r.joining_hyphens & ~kAllJoiningHyphens) in.fail("unknown joining hyphens");
+    r.multiword_contexts = read_multiword_contexts(in);
   }
   in.expect_end();
   return Tokenizer(std::move(r));

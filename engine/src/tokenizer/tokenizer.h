@@ -20,7 +20,9 @@
 
 #include "base/component.h"
 #include "base/conllu.h"
+#include "base/char_class.h"
 #include "base/lexicon.h"
+#include "tokenizer/edge_filter.h"
 #include "tokenizer/multiword.h"
 
 namespace parlune::detail {
@@ -40,10 +42,19 @@ struct TokenizerRules {
   std::map<std::string, std::vector<uint32_t>> special_cases;  // chunk -> piece byte lengths
   MultiwordMap multiword_tokens;               // written token -> its words: "du" -> "de" "le"
   std::vector<std::string> multiword_clitics;  // make a multiword token with their word: "'s"
+  // Hyphens that join the characters around them into one word ("Saint-Denis", "1990-ben"),
+  // by kinds of those characters: bit 0 letter-letter, 1 letter-digit, 2 digit-letter, 3
+  // digit-digit. Others split ("long - term").
+  uint32_t joining_hyphens = 0;
+  MultiwordContexts multiword_contexts;  // "des" after "avec": an article, not "de les"
 
   // Built-in rules for English-like text, before anything is learnt from a treebank.
   static TokenizerRules defaults();
 };
+
+// "1,000.50", "3.14", ".5", "10:30", "11/28/2000", "713-853-3989" (hyphens only between
+// groups of three or more digits, so that ranges like "13-17" are split): kept whole.
+bool is_number(std::string_view s);
 
 class Tokenizer {
  public:
@@ -105,10 +116,12 @@ class Tokenizer {
   std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_,
       domains_;
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
+  EdgeFilter special_case_edges_;
   MultiwordTable multiword_tokens_;
   size_t longest_symbol_token_ = 0;        // capped, for prefix and suffix matching
   size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
   size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
+  bool joins_hyphen(CharClass before, CharClass after) const;
 };
 
 }  // namespace parlune::detail

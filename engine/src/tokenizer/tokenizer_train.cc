@@ -1,5 +1,6 @@
 // Learning the tokenizer's tables from a treebank.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <ostream>
 #include <set>
@@ -188,6 +189,46 @@ std::vector<std::string> lexicon_abbreviations(const Lexicon& lexicon) {
   return {out.begin(), out.end()};
 }
 
+// Kind of a hyphen between two characters, as a bit of TokenizerRules::joining_hyphens.
+unsigned hyphen_kind(char32_t before, char32_t after) {
+  return (char_class(before) == CharClass::Digit ? 2u : 0u) +
+         (char_class(after) == CharClass::Digit ? 1u : 0u);
+}
+
+char32_t first_code_point(std::string_view s) {
+  size_t i = 0;
+  return next_code_point(s, i);
+}
+
+char32_t last_code_point(std::string_view s) {
+  size_t start = s.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  return next_code_point(s, start);
+}
+
+bool is_alnum_cp(char32_t c) { return is_alnum_class(char_class(c)); }
+
+// Votes (kept whole, split) on hyphens between letters or digits around token k of a chunk,
+// by their kind: "Saint-Denis" is a kept vote, "long" "-" "term" a split one.
+void count_hyphens(const std::vector<std::string>& t, size_t k,
+                   std::array<std::pair<int, int>, 4>& votes) {
+  const std::string& tok = t[k];
+  if (tok == "-") {
+    if (k > 0 && k + 1 < t.size() && !t[k - 1].empty() && !t[k + 1].empty()) {
+      const char32_t before = last_code_point(t[k - 1]), after = first_code_point(t[k + 1]);
+      if (is_alnum_cp(before) && is_alnum_cp(after)) ++votes[hyphen_kind(before, after)].second;
+    }
+    return;
+  }
+  if (is_number(tok)) return;  // whole by the number rule already
+  for (size_t i = 1; i + 1 < tok.size(); ++i) {
+    if (tok[i] != '-') continue;
+    const char32_t before = last_code_point(std::string_view(tok).substr(0, i));
+    const char32_t after = first_code_point(std::string_view(tok).substr(i + 1));
+    if (is_alnum_cp(before) && is_alnum_cp(after)) ++votes[hyphen_kind(before, after)].first;
+  }
+}
+
 // Keeps the defaults the data does not contradict and adds what it supports.
 std::vector<std::string> decide(const std::vector<std::string>& defaults,
                                 const std::map<std::string, std::pair<int, int>>& votes,
@@ -216,6 +257,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes, unit_suffixes, clitics,
       prefix_clitics;
   std::map<std::string, int> symbol_counts;
+  std::array<std::pair<int, int>, 4> hyphens{};
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
     for (size_t k = 0; k < t.size(); ++k) {
@@ -232,6 +274,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
         ++hyphen_prefixes[lower_ascii(tok)].second;
       if (all_punct(tok)) ++symbol_counts[tok];
       count_clitics(t, k, clitics, prefix_clitics);
+      count_hyphens(t, k, hyphens);
       size_t digits = tok.find_first_not_of("0123456789");
       if (digits > 0 && digits != std::string::npos && all_letters(tok.substr(digits)))
         ++unit_suffixes[lower_ascii(tok.substr(digits))].first;
@@ -246,6 +289,9 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   rules.abbreviations.erase(std::unique(rules.abbreviations.begin(), rules.abbreviations.end()),
                             rules.abbreviations.end());
   rules.hyphen_prefixes = decide(rules.hyphen_prefixes, hyphen_prefixes, 1);
+  for (unsigned kind = 0; kind < hyphens.size(); ++kind)
+    if (hyphens[kind].first >= 3 && hyphens[kind].first > hyphens[kind].second)
+      rules.joining_hyphens |= 1u << kind;
   // Clitics: the split side of the votes decides.
   for (auto* votes : {&clitics, &prefix_clitics})
     for (auto& [key, v] : *votes) std::swap(v.first, v.second);
@@ -292,6 +338,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   LearntMultiwords multiwords = learn_multiwords(sentences);
   rules.multiword_tokens = std::move(multiwords.tokens);
   rules.multiword_clitics = std::move(multiwords.clitics);
+  rules.multiword_contexts = std::move(multiwords.contexts);
 
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
@@ -299,7 +346,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       << rules.prefix_clitics.size() << " prefix clitics, " << rules.symbol_tokens.size()
       << " punctuation tokens, " << rules.special_cases.size() << " special cases, "
       << rules.multiword_tokens.size() << " multiword tokens, " << rules.multiword_clitics.size()
-      << " multiword clitics\n";
+      << " multiword clitics, " << rules.multiword_contexts.size()
+      << " multiword contexts, joining hyphens " << rules.joining_hyphens << "\n";
   return Tokenizer(std::move(rules));
 }
 
