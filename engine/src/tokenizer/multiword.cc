@@ -70,16 +70,16 @@ std::string context_key(std::string_view written, std::string_view previous) {
 }
 
 // The contexts of learn_multiwords(): (range, plain) counts of every form after each previous
-// word; kept where at least two occurrences outvote the form's usual reading.
+// word; kept where at least two plain occurrences outvote the ranges of a form of `tokens`.
 MultiwordContexts decide_contexts(const std::map<std::string, std::pair<int, int>>& counts,
                                   const MultiwordMap& tokens) {
   MultiwordContexts out;
   for (const auto& [key, n] : counts) {
     const size_t tab = key.find('\t');
     if (key.size() - tab - 1 > kMaxMultiwordBytes) continue;
-    const bool usual = tokens.count(key.substr(0, tab)) > 0;
-    const bool here = n.first > n.second;
-    if (here != usual && std::max(n.first, n.second) >= 2) out.emplace(key, here);
+    // Only a form of the table can be read otherwise.
+    if (!tokens.count(key.substr(0, tab))) continue;
+    if (n.second > n.first && n.second >= 2) out.emplace(key, false);
   }
   return out;
 }

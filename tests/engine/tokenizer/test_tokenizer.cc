@@ -217,6 +217,89 @@ TEST(Tokenizer, LearnsMultiwordTokens) {
   EXPECT_EQ(doc.is_space.size(), doc.tokens.size());
 }
 
+// One CoNLL-U sentence of plain words: blanks between "words" separate them, "|" joins two
+// words without a blank ("l'|homme").
+std::string sentence_of(const std::string& words) {
+  std::string out;
+  std::istringstream in(words);
+  std::string chunk;
+  int id = 0;
+  while (in >> chunk) {
+    for (size_t from = 0;;) {
+      const size_t bar = chunk.find('|', from);
+      const bool last = bar == std::string::npos;
+      out += std::to_string(++id) + "\t" + chunk.substr(from, last ? std::string::npos : bar - from) +
+             "\t_\t_\t_\t_\t_\t_\t_\t" + (last ? "_" : "SpaceAfter=No") + "\n";
+      if (last) break;
+      from = bar + 1;
+    }
+  }
+  return out + "\n";
+}
+
+TEST(Tokenizer, LearnsWhichHyphensJoinWords) {
+  const struct {
+    const char* name;
+    std::string treebank;  // sentences of sentence_of(), each line one sentence
+    std::string text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"words joined, ranges split",
+       "Saint-Denis et Paris-Nord\nle vice-président a 20|-|30 ans\n",
+       "porte-clés 1990-1995 Saint-Denis",
+       {"porte-clés", "1990", "-", "1995", "Saint-Denis"}},
+      {"words split, case endings after numbers joined",
+       "long|-|term plans\nin 1990-ben and 2000-re , in 5-ös\n",
+       "short-term 1995-ben",
+       {"short", "-", "term", "1995-ben"}},
+      {"ranges joined, words split", "pages 20-30 and 4-5\nthe long|-|term plans\n",
+       "on pages 6-7 , well-known", {"on", "pages", "6-7", ",", "well", "-", "known"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string conllu;
+    std::istringstream lines(c.treebank);
+    for (std::string line; std::getline(lines, line);) conllu += sentence_of(line);
+    std::ostringstream log;
+    EXPECT_EQ(Tokenizer::train(sentences_of(conllu, 2), log).split(c.text), c.tokens);
+  }
+}
+
+TEST(Tokenizer, DecidesAmbiguousMultiwordTokensByThePreviousWord) {
+  // "des" is mostly "de les", but an article after "avec" and "a".
+  auto range = [](const std::string& before, const std::string& after) {
+    return "1\t" + before + "\t_\t_\t_\t_\t_\t_\t_\t_\n2-3\tdes\t_\t_\t_\t_\t_\t_\t_\t_\n" +
+           "2\tde\t_\t_\t_\t_\t_\t_\t_\t_\n3\tles\t_\t_\t_\t_\t_\t_\t_\t_\n4\t" + after +
+           "\t_\t_\t_\t_\t_\t_\t_\t_\n\n";
+  };
+  const std::string conllu = range("près", "maisons") + range("plupart", "gens") +
+                             range("parle", "amis") + sentence_of("avec des amis") +
+                             sentence_of("il a des amis");
+  std::ostringstream log;
+  const Tokenizer t = Tokenizer::train(sentences_of(conllu, 2), log);
+  EXPECT_EQ(t.rules().multiword_contexts,
+            (MultiwordContexts{{"des\ta", false}, {"des\tavec", false}}));
+  const struct {
+    std::string text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"Avec des amis", {"Avec", "des", "amis"}},
+      {"il a des amis", {"il", "a", "des", "amis"}},
+      {"près des amis", {"près", "[des] de", "les", "amis"}},
+      {"loin des amis", {"loin", "[des] de", "les", "amis"}},  // an unseen word: the usual reading
+      {"Des amis", {"[Des] De", "les", "amis"}},
+  };
+  for (const auto& c : cases) {
+    Doc doc;
+    t.tokenize(c.text, doc);
+    std::vector<std::string> shown;
+    for (const auto& tok : doc.tokens)
+      if (!tok.text.empty() && tok.text != " ")
+        shown.push_back(tok.mwt_words ? "[" + tok.mwt_text + "] " + tok.text : tok.text);
+    EXPECT_EQ(shown, c.tokens) << c.text;
+  }
+}
+
 TEST(Tokenizer, KeepsAbbreviationsWholeWhereverTheyStand) {
   // The treebank lets "p.m" and "etc" end sentences before a period; the lexicon lists "Calif.".
   const std::string conllu =
@@ -295,7 +378,7 @@ TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
 void expect_damaged(const TokenizerRules& rules) {
   BinaryWriter w;
   Tokenizer(rules).write(w);
-  BinaryReader r(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 3);
+  BinaryReader r(w.image("TOKN", 4), "tokenizer.bin", "TOKN", 4);
   try {
     Tokenizer::read(r);
     ADD_FAILURE() << "no error";
@@ -320,6 +403,50 @@ TEST(Tokenizer, RejectsSpecialCasesThatDoNotAddUp) {
     SCOPED_TRACE(b.name);
     TokenizerRules rules;
     rules.special_cases[b.chunk] = b.pieces;
+    expect_damaged(rules);
+  }
+}
+
+TEST(Tokenizer, ReadsFilesOfTheThirdFormat) {
+  // Version 3 ends after the multiword clitics: its hyphens split, its multiword tokens
+  // expand after any word.
+  const auto& r = tiny_tokenizer().rules();
+  BinaryWriter w;
+  for (const auto* table : {&r.abbreviations, &r.hyphen_prefixes, &r.unit_suffixes,
+                            &r.symbol_tokens, &r.clitics, &r.prefix_clitics, &r.domains})
+    w.strings(*table);
+  w.u64(0);  // special cases
+  w.u64(1);
+  w.str("des");
+  w.strings({"de", "les"});
+  w.strings({});
+  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 4);
+  const Tokenizer old = Tokenizer::read(in);
+  EXPECT_EQ(old.rules().joining_hyphens, 0u);
+  EXPECT_TRUE(old.rules().multiword_contexts.empty());
+  EXPECT_EQ(old.split("avec des e-mails"),
+            (std::vector<std::string>{"avec", "de", "les", "e-mails"}));
+  EXPECT_EQ(old.split("Saint-Denis"), (std::vector<std::string>{"Saint", "-", "Denis"}));
+}
+
+TEST(Tokenizer, RejectsBadMultiwordContextsAndHyphenKinds) {
+  const struct {
+    const char* name;
+    std::string context;
+    uint32_t hyphens;
+  } cases[] = {
+      {"no previous word part", "des", 0},
+      {"empty form", "\tavec", 0},
+      {"two tabs", "des\tavec\tlui", 0},
+      {"invalid UTF-8", "des\t\xC3", 0},
+      {"too long", "des\t" + std::string(65, 'a'), 0},
+      {"unknown hyphen kind", "des\tavec", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenizerRules rules;
+    rules.multiword_contexts[c.context] = false;
+    rules.joining_hyphens = c.hyphens;
     expect_damaged(rules);
   }
 }
