@@ -12,8 +12,8 @@ unsigned char ascii_lower(char c) {
 
 void EdgeFilter::add(std::string_view key) {
   if (key.empty()) return;
-  const unsigned bit = static_cast<unsigned char>(key.front()) * 256u +
-                       static_cast<unsigned char>(key.back());
+  const unsigned bit =
+      static_cast<unsigned char>(key.front()) * 256u + static_cast<unsigned char>(key.back());
   bits_[bit / 64] |= uint64_t{1} << (bit % 64);
 }
 

@@ -149,6 +149,17 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
     if (total > (it == plain.end() ? 0 : it->second)) out.tokens.emplace(written, *words);
   }
   out.contexts = decide_contexts(in_context, out.tokens);
+  std::map<std::string, std::vector<std::string>> usual;
+  for (const auto& [written, expansions] : ranges)
+    usual[written] =
+        std::max_element(expansions.begin(), expansions.end(), [](const auto& a, const auto& b) {
+          return a.second < b.second;
+        })->first;
+  std::unordered_set<std::string> plain_words;
+  for (const auto& words : all)
+    for (const auto& w : words)
+      if (!w.in_range) plain_words.insert(w.lower);
+  out.clitic_rules = learn_clitic_rules(usual, plain_words);
   return out;
 }
 
@@ -174,26 +185,17 @@ bool MultiwordTable::is_clitic(std::string_view piece, std::string& scratch) con
   return clitics_.count(scratch) > 0;
 }
 
-bool MultiwordTable::push_words(std::string_view written, std::string_view previous, Doc& doc,
-                                std::string& scratch) const {
-  if (written.size() > longest_ || !word_edges_.may_hold_utf8(written)) return false;
-  lower_utf8(written, scratch);
-  auto it = words_.find(scratch);
-  if (it == words_.end()) return false;
-  if (!contexts_.empty()) {
-    auto context = contexts_.find(context_key(scratch, lower_utf8(previous)));
-    if (context != contexts_.end() && !context->second) return false;
-  }
-  const std::vector<std::string>& words = it->second;
+void push_multiword(std::string_view written, const std::string& lower,
+                    const std::vector<std::string>& words, Doc& doc) {
   // Cut points of words that spell the token, where lower-casing kept every length.
   std::vector<size_t> cuts;
   size_t at = 0;
   for (const auto& w : words) {
-    if (scratch.compare(at, w.size(), w) != 0) break;
+    if (lower.compare(at, w.size(), w) != 0) break;
     at += w.size();
     cuts.push_back(at);
   }
-  bool spelled = cuts.size() == words.size() && at == scratch.size() && at == written.size();
+  bool spelled = cuts.size() == words.size() && at == lower.size() && at == written.size();
   for (size_t c = 0; spelled && c + 1 < cuts.size(); ++c)
     spelled = (static_cast<unsigned char>(written[cuts[c]]) & 0xC0) != 0x80;
 
@@ -217,6 +219,19 @@ bool MultiwordTable::push_words(std::string_view written, std::string_view previ
   }
   doc.tokens[first].mwt_text.assign(written.data(), written.size());
   doc.tokens[first].mwt_words = static_cast<unsigned>(words.size());
+}
+
+bool MultiwordTable::push_words(std::string_view written, std::string_view previous, Doc& doc,
+                                std::string& scratch) const {
+  if (written.size() > longest_ || !word_edges_.may_hold_utf8(written)) return false;
+  lower_utf8(written, scratch);
+  auto it = words_.find(scratch);
+  if (it == words_.end()) return false;
+  if (!contexts_.empty()) {
+    auto context = contexts_.find(context_key(scratch, lower_utf8(previous)));
+    if (context != contexts_.end() && !context->second) return false;
+  }
+  push_multiword(written, scratch, it->second, doc);
   return true;
 }
 
@@ -236,10 +251,11 @@ MultiwordContexts read_multiword_contexts(BinaryReader& in) {
     const uint8_t expand = in.u8();
     const size_t tab = key.find('\t');
     if (tab == std::string::npos || tab == 0 || tab > kMaxMultiwordBytes ||
-        key.size() - tab - 1 > kMaxMultiwordBytes ||
-        key.find('\t', tab + 1) != std::string::npos || find_invalid_utf8(key) || expand > 1)
+        key.size() - tab - 1 > kMaxMultiwordBytes || key.find('\t', tab + 1) != std::string::npos ||
+        find_invalid_utf8(key) || expand > 1)
       in.fail("a bad multiword context");
-    if (!out.emplace(std::move(key), expand == 1).second) in.fail("a multiword context listed twice");
+    if (!out.emplace(std::move(key), expand == 1).second)
+      in.fail("a multiword context listed twice");
   }
   return out;
 }

@@ -12,6 +12,7 @@
 
 #include "base/component.h"
 #include "base/conllu.h"
+#include "tokenizer/clitic_rules.h"
 #include "tokenizer/edge_filter.h"
 
 namespace parlune::detail {
@@ -39,9 +40,17 @@ struct LearntMultiwords {
   std::vector<std::string> clitics;
   // Where the word before a form of `tokens` decides against the form's usual reading.
   MultiwordContexts contexts;
+  // Words ending in clitics, also unseen ones.
+  LearntCliticRules clitic_rules;
 };
 // Deterministic.
 LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences);
+
+// Appends `words` (lower-cased) to `doc` as the words of the multiword token `written`, whose
+// lower-cased form is `lower`: the first marked with the written token. Words that spell the
+// token are cut from it, keeping its case; other words take its case ("Du" -> "De" "le").
+void push_multiword(std::string_view written, const std::string& lower,
+                    const std::vector<std::string>& words, Doc& doc);
 
 class MultiwordTable {
  public:
@@ -55,9 +64,7 @@ class MultiwordTable {
   size_t longest() const { return longest_; }
 
   // When `written` (valid UTF-8) is a multiword token after the word `previous`, appends its
-  // words to `doc` as tokens (the first marked with the written token) and returns true. Words
-  // that spell the token are cut from it, keeping its case; other words take its case ("Du" ->
-  // "De" "le").
+  // words to `doc` (push_multiword()) and returns true.
   bool push_words(std::string_view written, std::string_view previous, Doc& doc,
                   std::string& scratch) const;
   // True when `piece` is one of the clitics, compared without case.

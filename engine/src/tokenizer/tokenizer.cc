@@ -4,6 +4,7 @@
 
 #include "base/binary_io.h"
 #include "base/char_class.h"
+#include "base/text_features.h"
 #include "base/utf8.h"
 #include "parlune/nlp.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 constexpr const char* kKind = "TOKN";
 // Version 2 added prefix clitics, version 3 multiword tokens, version 4 joining hyphens and
-// multiword tokens decided by the word before them; older files (without them) still load.
-constexpr uint32_t kVersion = 4;
+// multiword tokens decided by the word before them, version 5 clitic rules; older files
+// (without them) still load.
+constexpr uint32_t kVersion = 5;
 constexpr uint32_t kAllJoiningHyphens = 0xF;
 constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
@@ -253,8 +255,9 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   symbol_tokens_.insert(rules_.symbol_tokens.begin(), rules_.symbol_tokens.end());
   domains_.insert(rules_.domains.begin(), rules_.domains.end());
   special_cases_.insert(rules_.special_cases.begin(), rules_.special_cases.end());
-  multiword_tokens_ = MultiwordTable(rules_.multiword_tokens, rules_.multiword_clitics,
-                                     rules_.multiword_contexts);
+  multiword_tokens_ =
+      MultiwordTable(rules_.multiword_tokens, rules_.multiword_clitics, rules_.multiword_contexts);
+  clitic_rules_ = CliticRules(rules_.clitic_rules, rules_.clitic_exceptions);
   for (const auto& s : rules_.symbol_tokens)
     longest_symbol_token_ = std::max(longest_symbol_token_, s.size());
   longest_symbol_token_whole_ = longest_symbol_token_;
@@ -368,7 +371,8 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
 }
 
 bool Tokenizer::joins_hyphen(CharClass before, CharClass after) const {
-  const unsigned bit = (before == CharClass::Digit ? 2u : 0u) + (after == CharClass::Digit ? 1u : 0u);
+  const unsigned bit =
+      (before == CharClass::Digit ? 2u : 0u) + (after == CharClass::Digit ? 1u : 0u);
   return (rules_.joining_hyphens >> bit) & 1;
 }
 
@@ -551,6 +555,26 @@ void Tokenizer::tokenize(std::string_view text, Doc& doc) const {
   }
 }
 
+bool Tokenizer::push_clitic_words(std::string_view piece, Doc& doc, Scratch& scratch) const {
+  if (clitic_rules_.empty()) return false;
+  // Letters, and hyphens between them ("situa-se").
+  bool after_letter = false;
+  for (size_t i = 0; i < piece.size();) {
+    const char32_t c = next_code_point(piece, i);
+    if (char_class(c) == CharClass::Letter)
+      after_letter = true;
+    else if (c == '-' && after_letter && i < piece.size())
+      after_letter = false;
+    else
+      return false;
+  }
+  if (!after_letter) return false;
+  lower_utf8(piece, scratch.lower);
+  if (!clitic_rules_.split(scratch.lower, scratch.words)) return false;
+  push_multiword(piece, scratch.lower, scratch.words, doc);
+  return true;
+}
+
 void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans, Doc& doc,
                            Scratch& scratch) const {
   // The word before a multiword token, which may decide whether it is one.
@@ -580,6 +604,11 @@ void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans
                           text.substr(spans[k + 1].begin, spans[k + 1].end - spans[k + 1].begin),
                           scratch.lower) &&
                       char_class(code_point_before(text, spans[k].end, len)) == CharClass::Letter;
+    if (!pair && push_clitic_words(text.substr(spans[k].begin, spans[k].end - spans[k].begin), doc,
+                                   scratch)) {
+      ++k;
+      continue;
+    }
     for (size_t p = k; p < k + (pair ? 2 : 1); ++p) {
       Token token;
       token.text.assign(text.substr(spans[p].begin, spans[p].end - spans[p].begin));
@@ -633,6 +662,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   out.strings(rules_.multiword_clitics);
   out.u32(rules_.joining_hyphens);
   write_multiword_contexts(out, rules_.multiword_contexts);
+  write_clitic_rules(out, rules_.clitic_rules, rules_.clitic_exceptions);
 }
 
 void Tokenizer::save(const std::string& path) const {
@@ -695,6 +725,7 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
     if (r.joining_hyphens & ~kAllJoiningHyphens) in.fail("unknown joining hyphens");
     r.multiword_contexts = read_multiword_contexts(in);
   }
+  if (in.version() >= 5) read_clitic_rules(in, r.clitic_rules, r.clitic_exceptions);
   in.expect_end();
   return Tokenizer(std::move(r));
 }

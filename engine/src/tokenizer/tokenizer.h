@@ -18,9 +18,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/char_class.h"
 #include "base/component.h"
 #include "base/conllu.h"
-#include "base/char_class.h"
 #include "base/lexicon.h"
 #include "tokenizer/edge_filter.h"
 #include "tokenizer/multiword.h"
@@ -46,7 +46,9 @@ struct TokenizerRules {
   // by kinds of those characters: bit 0 letter-letter, 1 letter-digit, 2 digit-letter, 3
   // digit-digit. Others split ("long - term").
   uint32_t joining_hyphens = 0;
-  MultiwordContexts multiword_contexts;  // "des" after "avec": an article, not "de les"
+  MultiwordContexts multiword_contexts;        // "des" after "avec": an article, not "de les"
+  CliticRuleMap clitic_rules;                  // "dárselo" -> "dar" "se" "lo", also unseen
+  std::vector<std::string> clitic_exceptions;  // words the clitic rules leave alone
 
   // Built-in rules for English-like text, before anything is learnt from a treebank.
   static TokenizerRules defaults();
@@ -93,6 +95,7 @@ class Tokenizer {
   struct Scratch {
     std::string lower;
     std::vector<Span> suffixes;
+    std::vector<std::string> words;
   };
 
   void split_chunk(std::string_view text, Span chunk, std::vector<Span>& out, Scratch& scratch,
@@ -108,6 +111,8 @@ class Tokenizer {
                        bool use_special_cases) const;
   bool is_url(std::string_view s, std::string_view lower) const;
   void chunk_spans(std::string_view text, std::vector<Span>& out, bool use_special_cases) const;
+  // Appends the words of `piece` by the clitic rules to `doc`; false when none fits.
+  bool push_clitic_words(std::string_view piece, Doc& doc, Scratch& scratch) const;
   // Appends the tokens of a chunk's spans to `doc`, multiword tokens as their words.
   void push_chunk(std::string_view text, const std::vector<Span>& spans, Doc& doc,
                   Scratch& scratch) const;
@@ -118,6 +123,7 @@ class Tokenizer {
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
   EdgeFilter special_case_edges_;
   MultiwordTable multiword_tokens_;
+  CliticRules clitic_rules_;
   size_t longest_symbol_token_ = 0;        // capped, for prefix and suffix matching
   size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
   size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;

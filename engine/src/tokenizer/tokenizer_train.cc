@@ -339,6 +339,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   rules.multiword_tokens = std::move(multiwords.tokens);
   rules.multiword_clitics = std::move(multiwords.clitics);
   rules.multiword_contexts = std::move(multiwords.contexts);
+  rules.clitic_rules = std::move(multiwords.clitic_rules.rules);
+  rules.clitic_exceptions = std::move(multiwords.clitic_rules.exceptions);
 
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
@@ -346,8 +348,9 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       << rules.prefix_clitics.size() << " prefix clitics, " << rules.symbol_tokens.size()
       << " punctuation tokens, " << rules.special_cases.size() << " special cases, "
       << rules.multiword_tokens.size() << " multiword tokens, " << rules.multiword_clitics.size()
-      << " multiword clitics, " << rules.multiword_contexts.size()
-      << " multiword contexts, joining hyphens " << rules.joining_hyphens << "\n";
+      << " multiword clitics, " << rules.multiword_contexts.size() << " multiword contexts, "
+      << rules.clitic_rules.size() << " clitic rules (" << rules.clitic_exceptions.size()
+      << " exceptions), joining hyphens " << rules.joining_hyphens << "\n";
   return Tokenizer(std::move(rules));
 }
 

@@ -228,8 +228,9 @@ std::string sentence_of(const std::string& words) {
     for (size_t from = 0;;) {
       const size_t bar = chunk.find('|', from);
       const bool last = bar == std::string::npos;
-      out += std::to_string(++id) + "\t" + chunk.substr(from, last ? std::string::npos : bar - from) +
-             "\t_\t_\t_\t_\t_\t_\t_\t" + (last ? "_" : "SpaceAfter=No") + "\n";
+      out += std::to_string(++id) + "\t" +
+             chunk.substr(from, last ? std::string::npos : bar - from) + "\t_\t_\t_\t_\t_\t_\t_\t" +
+             (last ? "_" : "SpaceAfter=No") + "\n";
       if (last) break;
       from = bar + 1;
     }
@@ -252,8 +253,10 @@ TEST(Tokenizer, LearnsWhichHyphensJoinWords) {
        "long|-|term plans\nin 1990-ben and 2000-re , in 5-ös\n",
        "short-term 1995-ben",
        {"short", "-", "term", "1995-ben"}},
-      {"ranges joined, words split", "pages 20-30 and 4-5\nthe long|-|term plans\n",
-       "on pages 6-7 , well-known", {"on", "pages", "6-7", ",", "well", "-", "known"}},
+      {"ranges joined, words split",
+       "pages 20-30 and 4-5\nthe long|-|term plans\n",
+       "on pages 6-7 , well-known",
+       {"on", "pages", "6-7", ",", "well", "-", "known"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,6 +299,39 @@ TEST(Tokenizer, DecidesAmbiguousMultiwordTokensByThePreviousWord) {
     for (const auto& tok : doc.tokens)
       if (!tok.text.empty() && tok.text != " ")
         shown.push_back(tok.mwt_words ? "[" + tok.mwt_text + "] " + tok.text : tok.text);
+    EXPECT_EQ(shown, c.tokens) << c.text;
+  }
+}
+
+TEST(Tokenizer, SplitsUnseenWordsThatEndInClitics) {
+  auto range = [](const std::string& written, const std::string& host, const std::string& clitic) {
+    return "1-2\t" + written + "\t_\t_\t_\t_\t_\t_\t_\t_\n1\t" + host +
+           "\t_\t_\t_\t_\t_\t_\t_\t_\n2\t" + clitic + "\t_\t_\t_\t_\t_\t_\t_\t_\n\n";
+  };
+  std::string conllu = sentence_of("el suelo y el pelo");
+  for (const char* verb : {"hacer", "comer", "beber"})
+    conllu += range(verb + std::string("lo"), verb, "lo");
+  for (const char* stem : {"dici", "hac", "com"})
+    conllu += range(stem + std::string("iéndole"), stem + std::string("iendo"), "le");
+  for (const char* verb : {"situa", "chama", "torna"})
+    conllu += range(verb + std::string("-se"), verb, "se");
+  std::ostringstream log;
+  const Tokenizer t = Tokenizer::train(sentences_of(conllu, 2), log);
+  const struct {
+    std::string text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"venderlo", {"[venderlo] vender", "lo"}},          // spelled: cut from the text
+      {"Poniéndole", {"[Poniéndole] Poniendo", "le"}},    // the host's accent goes
+      {"Encontra-se", {"[Encontra-se] Encontra", "se"}},  // a hyphen before the clitic
+      {"suelo modelo", {"suelo", "modelo"}},              // seen whole; a rule too weak
+  };
+  for (const auto& c : cases) {
+    Doc doc;
+    t.tokenize(c.text, doc);
+    std::vector<std::string> shown;
+    for (const auto& tok : doc.tokens)
+      shown.push_back(tok.mwt_words ? "[" + tok.mwt_text + "] " + tok.text : tok.text);
     EXPECT_EQ(shown, c.tokens) << c.text;
   }
 }
@@ -378,7 +414,7 @@ TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
 void expect_damaged(const TokenizerRules& rules) {
   BinaryWriter w;
   Tokenizer(rules).write(w);
-  BinaryReader r(w.image("TOKN", 4), "tokenizer.bin", "TOKN", 4);
+  BinaryReader r(w.image("TOKN", 5), "tokenizer.bin", "TOKN", 5);
   try {
     Tokenizer::read(r);
     ADD_FAILURE() << "no error";
@@ -420,13 +456,35 @@ TEST(Tokenizer, ReadsFilesOfTheThirdFormat) {
   w.str("des");
   w.strings({"de", "les"});
   w.strings({});
-  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 4);
+  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 5);
   const Tokenizer old = Tokenizer::read(in);
   EXPECT_EQ(old.rules().joining_hyphens, 0u);
   EXPECT_TRUE(old.rules().multiword_contexts.empty());
+  EXPECT_TRUE(old.rules().clitic_rules.empty());
   EXPECT_EQ(old.split("avec des e-mails"),
             (std::vector<std::string>{"avec", "de", "les", "e-mails"}));
   EXPECT_EQ(old.split("Saint-Denis"), (std::vector<std::string>{"Saint", "-", "Denis"}));
+}
+
+TEST(Tokenizer, RejectsBadCliticRules) {
+  const struct {
+    const char* name;
+    std::string key;
+    CliticRule rule;
+  } cases[] = {
+      {"no host ending part", "lo", {"", {"lo"}}},
+      {"no clitics", "lo\ter", {"er", {}}},
+      {"empty clitic", "lo\ter", {"er", {""}}},
+      {"too many clitics", "lo\ter", {"er", std::vector<std::string>(8, "lo")}},
+      {"long host ending", "lo\ter", {std::string(65, 'a'), {"lo"}}},
+      {"invalid UTF-8", "lo\t\xC3", {"er", {"lo"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenizerRules rules;
+    rules.clitic_rules[c.key] = c.rule;
+    expect_damaged(rules);
+  }
 }
 
 TEST(Tokenizer, RejectsBadMultiwordContextsAndHyphenKinds) {
