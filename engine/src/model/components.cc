@@ -57,11 +57,12 @@ const Entry kComponents[] = {
     // Version 2 of the lemmatizer keys its tables by tag, POS and features and cuts fronts;
     // version 3 adds the known lemmas.
     // Version 2 of the tagger and the morphologizer (a tagger inside) added the classes of
-    // an outside lexicon; version 1 files still load.
+    // an outside lexicon; version 1 files still load. Version 3 of the morphologizer adds the
+    // labels settled by word and POS.
     entry<Tagger>("TAGR", 2),
     entry<AttributeRuler>("ATTR", 1),
     entry<Lemmatizer>("LEMM", 3),
-    entry<Morphologizer>("MORF", 2),
+    entry<Morphologizer>("MORF", 3),
 };
 
 const Entry* find(std::string_view name) {

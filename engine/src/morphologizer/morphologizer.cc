@@ -28,10 +28,14 @@ std::unique_ptr<Morphologizer> Morphologizer::train(const std::vector<ConlluSent
       new Morphologizer(Tagger::train(train, dev, log, TagTarget::kFeatures)));
 }
 
-void Morphologizer::write(BinaryWriter& out) const { model_->write(out); }
+void Morphologizer::write(BinaryWriter& out) const {
+  model_->write(out);
+  model_->write_settled(out);
+}
 
 std::unique_ptr<Morphologizer> Morphologizer::read(BinaryReader& in) {
-  return std::unique_ptr<Morphologizer>(new Morphologizer(Tagger::read(in)));
+  // Files before version 3 have no settled labels: every word is scored.
+  return std::unique_ptr<Morphologizer>(new Morphologizer(Tagger::read(in, in.version() >= 3)));
 }
 
 }  // namespace parlune::detail

@@ -144,6 +144,15 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const u
   scores.resize(classes);
   uint32_t prev1 = kNoTag, prev2 = kNoTag;
   for (size_t i = 0; i < n; ++i) {
+    if (pos && pos[i] != kAnyPos && settled_.size() != 0) {
+      const uint32_t settled = settled_.find(settled_key(words[i].lower, pos[i]));
+      if (settled != KeyTable::kMissing) {
+        out[i] = settled;
+        prev2 = prev1;
+        prev1 = settled;
+        continue;
+      }
+    }
     auto [first, last] = allowed_labels(words[i]);
     if (pos && pos[i] != kAnyPos) {
       if (first && joint_pos_[*first] != pos[i]) first = last = nullptr;
@@ -251,7 +260,9 @@ void Tagger::write(BinaryWriter& out) const {
   word_lex_.write(out);
 }
 
-std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
+void Tagger::write_settled(BinaryWriter& out) const { settled_.write(out); }
+
+std::unique_ptr<Tagger> Tagger::read(BinaryReader& in, bool settled_follows) {
   std::unique_ptr<Tagger> tagger(new Tagger());
   tagger->labels_ = in.strings();
   tagger->coarse_ = in.strings();
@@ -297,6 +308,7 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
     for (uint64_t& v : tagger->lex_values_) v = in.u64();
     tagger->word_lex_ = KeyTable::read(in, static_cast<uint32_t>(classes_count));
   }
+  if (settled_follows) tagger->settled_ = KeyTable::read(in, static_cast<uint32_t>(classes));
   in.expect_end();
   in.release_image();
   tagger->build_cache();

@@ -34,9 +34,12 @@ class Tagger final : public Component {
                                        TagTarget target = TagTarget::kFineTag) {
     return Tagger::train(train, dev, Lexicon(), log, target);
   }
-  // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
-  static std::unique_ptr<Tagger> read(BinaryReader& in);
+  // Reads the payload written by write(), followed by that of write_settled() when
+  // `settled_follows`; throws Error (via `in`) when it is malformed.
+  static std::unique_ptr<Tagger> read(BinaryReader& in, bool settled_follows = false);
   void write(BinaryWriter& out) const override;
+  // Writes the labels settled by word and coarse POS (see settled_).
+  void write_settled(BinaryWriter& out) const;
 
   std::string_view name() const override { return kName; }
   const std::vector<std::string>& labels() const override;
@@ -127,6 +130,10 @@ class Tagger final : public Component {
   // The joint labels of each coarse POS: pos_labels_[pos_ends_[p-1], pos_ends_[p]).
   std::vector<uint32_t> pos_ends_;
   std::vector<uint32_t> pos_labels_;
+  // Trained with TagTarget::kFeatures: (lower-cased form, coarse POS) -> the joint label that
+  // training gave that word with that POS (nearly) always, often enough. A word whose POS
+  // must be kept takes it from here instead of being scored.
+  KeyTable settled_;
 };
 
 }  // namespace parlune::detail

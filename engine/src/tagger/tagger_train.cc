@@ -27,6 +27,12 @@ constexpr double kAmbShare = 0.1;     // a label joins a word's ambiguity class 
 constexpr uint32_t kSureCount = 20;   // a word this frequent ...
 constexpr double kSureShare = 0.995;  // ... with one label this dominant is tagged by lookup
 constexpr double kMinShare = 0.0075;  // weights below this share of the largest are dropped
+// A word's label among those of one coarse POS is settled by lookup when the word had that POS
+// this often, with one label this dominant and at most kSettledOthers times another label
+// (a frequent word's rare other labels are often a construction the context shows).
+constexpr uint32_t kSettledCount = 5;
+constexpr double kSettledShare = 0.99;
+constexpr uint32_t kSettledOthers = 2;
 constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
 constexpr uint32_t kCacheMinCount = 2;
 constexpr uint32_t kSeed = 20261216;
@@ -95,6 +101,32 @@ std::map<uint64_t, uint64_t> lexicon_classes(const Lexicon& lexicon) {
     out[key] = lexicon_class_hash(list);
   }
   return out;
+}
+
+// (lower-cased form, coarse POS) keys of the words whose label that POS settles (see
+// kSettledCount), with that label; `keys` in sorted order.
+std::vector<std::pair<uint64_t, uint32_t>> settled_labels(const TagCounts& counts,
+                                                          const std::vector<uint64_t>& keys,
+                                                          const std::vector<uint32_t>& joint_pos) {
+  std::vector<std::pair<uint64_t, uint32_t>> settled;
+  struct PosCounts {
+    uint32_t total = 0, best = 0, best_label = 0;
+  };
+  std::map<uint32_t, PosCounts> by_pos;
+  for (uint64_t key : keys) {
+    by_pos.clear();
+    for (const auto& [label, c] : counts.at(key)) {
+      PosCounts& p = by_pos[joint_pos[label]];
+      p.total += c;
+      if (c > p.best) p.best = c, p.best_label = label;
+    }
+    for (const auto& [pos, p] : by_pos) {
+      if (p.total >= kSettledCount && p.best >= kSettledShare * p.total &&
+          p.total - p.best <= kSettledOthers)
+        settled.push_back({settled_key(key, pos), p.best_label});
+    }
+  }
+  return settled;
 }
 
 }  // namespace
@@ -312,6 +344,8 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
     }
     tagger->word_amb_ = KeyTable(word_amb);
     tagger->allowed_ = KeyTable(allowed);
+    if (target == TagTarget::kFeatures)
+      tagger->settled_ = KeyTable(settled_labels(counts, keys, tagger->joint_pos_));
   }
 
   // Dev set, described like new text.

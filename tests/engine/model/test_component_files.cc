@@ -8,6 +8,7 @@
 #include "lemmatizer/attribute_ruler.h"
 #include "lemmatizer/lemmatizer.h"
 #include "model/components.h"
+#include "morphologizer/morphologizer.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
 #include "test_support.h"
@@ -19,9 +20,10 @@ using parlune::test::TempDir;
 
 namespace {
 
-const char* const kNames[] = {Tagger::kName, AttributeRuler::kName, Lemmatizer::kName};
+const char* const kNames[] = {Tagger::kName, AttributeRuler::kName, Lemmatizer::kName,
+                              Morphologizer::kName};
 
-// The three components trained on the tiny treebank, saved into `dir`.
+// The components trained on the tiny treebank, saved into `dir`.
 void save_tiny_components(const std::string& dir) {
   std::ostringstream log;
   auto treebank = parlune::test::tiny_treebank();
