@@ -5,7 +5,8 @@
 namespace parlune::detail {
 
 void KeyTable::build(std::vector<std::pair<uint64_t, uint32_t>> pairs) {
-  std::sort(pairs.begin(), pairs.end());
+  // Tables read from files come sorted: checking is much cheaper than sorting again.
+  if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end(),
                           [](const auto& a, const auto& b) { return a.first == b.first; }),
               pairs.end());
