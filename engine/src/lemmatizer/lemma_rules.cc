@@ -48,6 +48,10 @@ EditScript best_from(std::string_view base, std::string_view lemma, bool lower, 
   return best;
 }
 
+bool next_is_alnum(std::string_view s, size_t i) {
+  return i < s.size() && is_alnum_class(char_class(next_code_point(s, i)));
+}
+
 }  // namespace
 
 EditScript derive_script(std::string_view form, std::string_view lemma, bool front_cuts) {
@@ -59,11 +63,18 @@ EditScript derive_script(std::string_view form, std::string_view lemma, bool fro
 
 bool plausible_lemma(std::string_view form, std::string_view lemma) {
   if (lemma.empty()) return false;
+  CharClass before = CharClass::Space;
   for (size_t i = 0; i < lemma.size();) {
     const size_t start = i;
     const char32_t c = next_code_point(lemma, i);
     const CharClass k = char_class(c);
     if (k == CharClass::Space) return false;
+    // '#', '_' and '=' between word characters mark the parts of a compound or a derivation
+    // ("pelti#katto", "mängu_film", "painuta=tud").
+    const bool joint = (c == '#' || c == '_' || c == '=') && is_alnum_class(before) &&
+                       next_is_alnum(lemma, i);
+    before = k;
+    if (joint) continue;
     const bool marked = k == CharClass::Digit || c == '@' || c == '/' || c == ':' || c == '#' ||
                         c == '_' || c == '=' || c == '\\';
     if (marked && form.find(lemma.substr(start, i - start)) == std::string_view::npos) return false;

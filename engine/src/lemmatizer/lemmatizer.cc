@@ -15,6 +15,11 @@ namespace {
 
 constexpr size_t kMaxSuffix = Lemmatizer::kMaxAffix;
 constexpr size_t kMaxPrefix = 5;  // characters
+// Edit scripts of fewer word types are no classes of the classifier.
+constexpr uint32_t kMinClassTypes = 2;
+constexpr int kClassifierEpochs = 10;
+// Parts of compounds taken apart, in characters.
+constexpr size_t kMinFirstPart = 3, kMinLastPart = 3;
 // The rules for unseen words skip the key with the features: too sparse to beat the fine tag.
 constexpr size_t kFirstRuleKey = 1;
 
@@ -120,28 +125,82 @@ TagKeys Lemmatizer::keys(const std::string& tag, const std::string& pos,
   return key_scheme_ == 1 ? keys_v1(tag, pos) : keys_v2(tag, pos, feats);
 }
 
-void Lemmatizer::lemmatize(std::string_view form, const TagKeys& keys, std::string& lower,
-                           std::string& out) const {
+void Lemmatizer::lemmatize(std::string_view form, std::string_view pos, const TagKeys& keys,
+                           std::string& lower, std::string& out) const {
   lower_utf8(form, lower);
+  const uint32_t script = find_known(form, lower, keys);
+  if (script != KeyTable::kMissing) {
+    if (!apply_script(scripts_[script], form, lower, out) || out.empty()) out.assign(form);
+    return;
+  }
+  if (!joint_.empty() && lemmatize_compound(form, lower, pos, keys, out)) return;
+  lemmatize_unseen(form, lower, pos, keys, out);
+}
+
+uint32_t Lemmatizer::find_known(std::string_view form, std::string_view lower,
+                                const TagKeys& keys) const {
   // The form's hashes serve every key of the chain.
   const uint64_t form_hash = hash_bytes(form, 1);
   const bool cased = lower != form;
   const uint64_t lower_hash = cased ? hash_bytes(lower, 1) : form_hash;
-  uint32_t script = KeyTable::kMissing;
   for (size_t i = 0; i < keys.count; ++i) {
-    script = exact_.find(word_key_of_hash(form_hash, keys.keys[i]));
+    uint32_t script = exact_.find(word_key_of_hash(form_hash, keys.keys[i]));
     if (script == KeyTable::kMissing && cased)
       script = exact_.find(word_key_of_hash(lower_hash, keys.keys[i]));
-    if (script != KeyTable::kMissing) {
-      if (!apply_script(scripts_[script], form, lower, out) || out.empty()) out.assign(form);
-      return;
-    }
+    if (script != KeyTable::kMissing) return script;
   }
+  return KeyTable::kMissing;
+}
+
+bool Lemmatizer::lemmatize_compound(std::string_view form, std::string_view lower,
+                                    std::string_view pos, const TagKeys& keys,
+                                    std::string& out) const {
+  const size_t chars = char_count(lower);
+  if (chars < kMinFirstPart + kMinLastPart) return false;
+  std::string last_lemma;
+  // The longest known last part first.
+  for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
+    const size_t cut = prefix_bytes(lower, first);
+    std::string_view head = lower.substr(0, cut);
+    const std::string_view tail = lower.substr(cut);
+    const uint32_t script = find_known(tail, tail, keys);
+    if (script == KeyTable::kMissing) continue;
+    if (head.back() == '-') head.remove_suffix(1);  // "raaka-aineita"
+    std::string start;
+    const uint32_t id = first_part_ids_.find(nonzero_key(hash_bytes(head, 48)));
+    if (id != KeyTable::kMissing)
+      start = first_parts_[id];
+    else if (lemmas_.find(lemma_key(head)) != KeyTable::kMissing)
+      start.assign(head);
+    else
+      continue;
+    if (!apply_script(scripts_[script], tail, tail, last_lemma) || last_lemma.empty()) continue;
+    if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1))
+      start = capitalize_first(start);
+    out = start + joint_ + last_lemma;
+    return true;
+  }
+  return false;
+}
+
+void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
+                                  std::string_view pos, const TagKeys& keys,
+                                  std::string& out) const {
+  // The classifier decides where the rules give no lemma of the training data.
+  if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty()) return;
+  std::string candidate;
+  if (apply_script(scripts_[classifier_.best(form, lower, pos)], form, lower, candidate) &&
+      !candidate.empty())
+    out = candidate;
+}
+
+bool Lemmatizer::lemmatize_by_rules(std::string_view form, std::string_view lower,
+                                    const TagKeys& keys, std::string& out) const {
   uint32_t ends[kMaxSuffix + 1];
   const size_t found = classify(suffix_, false, lower, keys, ends);
   if (found == 0) {
     out.assign(form);
-    return;
+    return false;
   }
   uint32_t front = KeyTable::kMissing;
   if (prefix_.size()) classify(prefix_, true, lower, keys, &front, 1);
@@ -160,10 +219,11 @@ void Lemmatizer::lemmatize(std::string_view form, const TagKeys& keys, std::stri
     if (lemmas_.size() == 0) break;
     if (lemmas_.find(lemma_key(candidate)) != KeyTable::kMissing) {
       out = candidate;
-      return;
+      return true;
     }
   }
   out = first.empty() ? std::string(form) : first;
+  return false;
 }
 
 size_t Lemmatizer::classify(const KeyTable& table, bool front, std::string_view lower,
@@ -190,7 +250,7 @@ void Lemmatizer::process(Doc& doc) const {
       t.lemma = t.text;
       continue;
     }
-    lemmatize(t.text, keys(t.tag, t.pos, t.morph), lower, t.lemma);
+    lemmatize(t.text, t.pos, keys(t.tag, t.pos, t.morph), lower, t.lemma);
   }
 }
 
@@ -213,6 +273,8 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   std::map<uint64_t, uint64_t> next_key;
   std::map<std::pair<std::string, uint64_t>, std::map<uint32_t, uint32_t>> types;
   std::set<std::string> learnt_lemmas;
+  // Script counts per word type with its tags, for the classifier.
+  std::map<std::pair<std::string, std::string>, std::map<uint32_t, uint32_t>> word_types;
   size_t implausible = 0;
   for (const auto& s : train) {
     for (const auto& line : s.lines) {
@@ -230,6 +292,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
       const std::string tag = fine_tag(line);
       const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
       const TagKeys keys = lem->keys(tag, line.cols[UPOS], feats);
+      word_types[{form, line.cols[UPOS]}][id]++;
       for (size_t i = 0; i < keys.count; ++i) {
         const uint64_t key = keys.keys[i];
         exact[word_key(form, key, 1)][id]++;
@@ -268,6 +331,14 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   known.erase(std::unique(known.begin(), known.end()), known.end());
   lem->lemmas_ = KeyTable(known);
   if (any_front) lem->prefix_ = prefixes.table();
+  lem->learn_compounds(learnt_lemmas);
+  lem->exact_ = to_table(exact);
+
+  // The classifier for unseen words, trained on every word type.
+  std::vector<LemmaClassifier::Example> examples;
+  for (const auto& [type, counts] : word_types)
+    examples.push_back({type.first, type.second, most_frequent(counts)});
+  lem->classifier_ = LemmaClassifier::train(examples, kMinClassTypes, kClassifierEpochs);
 
   // Lexicon lemmas of forms the treebank lacks, where the rules get them wrong.
   size_t from_lexicon = 0;
@@ -279,32 +350,71 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
     lower_utf8(e.form, lower);
     const uint64_t key = word_key(lower, keys.keys[2], 1);
     if (exact.count(key)) continue;
-    lem->lemmatize(lower, keys, buffer, out);
+    lem->lemmatize(lower, "", keys, buffer, out);
     if (out == e.lemma) continue;
     exact[key][script_id(derive_script(lower, e.lemma, true))]++;
     ++from_lexicon;
   }
   lem->exact_ = to_table(exact);
 
-  // Dev accuracy with gold tags, for the log; gold lemmas "_" (none given) are not scored.
-  size_t total = 0, correct = 0;
-  for (const auto& s : dev) {
-    for (const auto& line : s.lines) {
-      if (line.kind != ConlluLine::Kind::Word || line.cols[LEMMA] == "_") continue;
-      const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
-      lem->lemmatize(line.cols[FORM], lem->keys(fine_tag(line), line.cols[UPOS], feats), lower,
-                     out);
-      ++total;
-      correct += out == line.cols[LEMMA];
-    }
-  }
+  const double accuracy = dev_accuracy(*lem, dev);
   log << "lemmatizer: " << lem->scripts_.size() << " edit scripts, " << lem->exact_.size()
       << " forms (" << from_lexicon << " from the lexicon), " << lem->suffix_.size()
       << " suffix rules, " << lem->prefix_.size() << " prefix rules, " << implausible
       << " implausible treebank lemmas left out";
-  if (total) log << ", dev accuracy with gold tags " << 100.0 * correct / total << "%";
+  if (accuracy >= 0) log << ", dev accuracy with gold tags " << accuracy << "%";
   log << "\n";
   return lem;
+}
+
+void Lemmatizer::learn_compounds(const std::set<std::string>& lemmas) {
+  // The mark of compound parts: the commoner of '#' and '_' between word characters, where
+  // at least 1 in 200 lemmas has it.
+  std::map<char, size_t> marked;
+  for (const std::string& lemma : lemmas) {
+    for (char mark : {'#', '_'}) {
+      const size_t at = lemma.find(mark);
+      if (at != std::string::npos && at > 0 && at + 1 < lemma.size() && plausible_lemma(lemma, lemma))
+        marked[mark]++;
+    }
+  }
+  joint_.clear();
+  for (const auto& [mark, count] : marked)
+    if (count * 200 >= lemmas.size() && (joint_.empty() || count > marked[joint_[0]])) joint_ = mark;
+  if (joint_.empty()) return;
+  std::map<std::string, std::string> parts;  // without marks -> with them
+  for (const std::string& lemma : lemmas) {
+    const size_t last = lemma.rfind(joint_[0]);
+    if (last == std::string::npos || last == 0) continue;
+    std::string part = lower_utf8(lemma.substr(0, last)), plain;
+    for (char c : part)
+      if (c != joint_[0]) plain += c;
+    parts.emplace(plain, part);
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> ids;
+  for (const auto& [plain, part] : parts) {
+    ids.push_back({nonzero_key(hash_bytes(plain, 48)), static_cast<uint32_t>(first_parts_.size())});
+    first_parts_.push_back(part);
+  }
+  first_part_ids_ = KeyTable(ids);
+}
+
+double Lemmatizer::dev_accuracy(const Lemmatizer& lem, const std::vector<ConlluSentence>& dev) {
+  // Gold lemmas "_" (none given) are not scored.
+  size_t total = 0, correct = 0;
+  std::string lower, out;
+  for (const auto& s : dev) {
+    for (const auto& line : s.lines) {
+      if (line.kind != ConlluLine::Kind::Word || line.cols[LEMMA] == "_") continue;
+      const std::string tag = fine_tag(line);
+      const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
+      lem.lemmatize(line.cols[FORM], line.cols[UPOS],
+                    lem.keys(tag, line.cols[UPOS], feats), lower, out);
+      ++total;
+      correct += out == line.cols[LEMMA];
+    }
+  }
+  return total ? 100.0 * correct / total : -1;
 }
 
 void Lemmatizer::write(BinaryWriter& out) const {
@@ -320,6 +430,12 @@ void Lemmatizer::write(BinaryWriter& out) const {
   suffix_.write(out);
   prefix_.write(out);
   lemmas_.write(out);
+  out.str(joint_);
+  out.u64(first_parts_.size());
+  for (const std::string& part : first_parts_) out.str(part);
+  first_part_ids_.write(out);
+  out.u8(classifier_.empty() ? 0 : 1);
+  if (!classifier_.empty()) classifier_.write(out);
 }
 
 std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
@@ -346,6 +462,19 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   lem->suffix_ = KeyTable::read(in, limit);
   if (v2) lem->prefix_ = KeyTable::read(in, limit);
   if (in.version() >= 3) lem->lemmas_ = KeyTable::read(in, 1);
+  if (in.version() >= 4) {
+    lem->joint_ = in.str();
+    if (lem->joint_.size() > 1) in.fail("the compound mark is malformed");
+    lem->first_parts_.resize(in.count(4));
+    for (std::string& part : lem->first_parts_) {
+      part = in.str();
+      if (find_invalid_utf8(part)) in.fail("a compound part is not valid UTF-8");
+    }
+    lem->first_part_ids_ = KeyTable::read(in, static_cast<uint32_t>(lem->first_parts_.size()));
+    const uint8_t has_classifier = in.u8();
+    if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
+    if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);
+  }
   return lem;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "base/conllu.h"
 #include "base/key_table.h"
 #include "base/lexicon.h"
+#include "lemmatizer/lemma_classifier.h"
 #include "lemmatizer/lemma_rules.h"
 
 namespace parlune::detail {
@@ -52,12 +54,28 @@ class Lemmatizer final : public Component {
  private:
   Lemmatizer() = default;
   TagKeys keys(const std::string& tag, const std::string& pos, const std::string& feats) const;
-  // The lemma of `form` given its keys.
-  void lemmatize(std::string_view form, const TagKeys& keys, std::string& lower,
-                 std::string& out) const;
+  // The lemma of `form` given its coarse POS and its keys.
+  void lemmatize(std::string_view form, std::string_view pos, const TagKeys& keys,
+                 std::string& lower, std::string& out) const;
+  // The script of a known form under the finest of `keys` that has it, or KeyTable::kMissing.
+  uint32_t find_known(std::string_view form, std::string_view lower, const TagKeys& keys) const;
+  // The lemma of an unseen compound whose last part is a known form and whose first part a
+  // known first part or lemma ("peltikaton" -> "pelti#katto"); false when there is none.
+  bool lemmatize_compound(std::string_view form, std::string_view lower, std::string_view pos,
+                          const TagKeys& keys, std::string& out) const;
+  // The lemma of an unseen word by the suffix and prefix rules, or by the classifier.
+  void lemmatize_unseen(std::string_view form, std::string_view lower, std::string_view pos,
+                        const TagKeys& keys, std::string& out) const;
+  // The lemma by the suffix and prefix rules; true when it is a lemma of the training data.
+  bool lemmatize_by_rules(std::string_view form, std::string_view lower, const TagKeys& keys,
+                          std::string& out) const;
   // The scripts the rules of `table` give a lower-cased form, from its longest known suffix
   // (or prefix) to the shortest, under the finest key that has any: at most `max` of them,
   // different, into `scripts`; returns how many.
+  // The compound mark of `lemmas` and the first parts of the lemmas that have it.
+  void learn_compounds(const std::set<std::string>& lemmas);
+  // Lemma accuracy on `dev` with its gold tags (-1 without words to score).
+  static double dev_accuracy(const Lemmatizer& lem, const std::vector<ConlluSentence>& dev);
   size_t classify(const KeyTable& table, bool front, std::string_view lower, const TagKeys& keys,
                   uint32_t* scripts, size_t max = kMaxAffix + 1) const;
 
@@ -67,6 +85,10 @@ class Lemmatizer final : public Component {
   KeyTable suffix_;  // (key, lower-cased suffix) -> script of the end, for unseen words
   KeyTable prefix_;  // (key, lower-cased prefix) -> front cut, for unseen words
   KeyTable lemmas_;  // lower-cased lemmas of the training data
+  std::string joint_;                    // the mark between compound parts in lemmas, if any
+  std::vector<std::string> first_parts_;  // lemma beginnings before the last mark, lower-cased
+  KeyTable first_part_ids_;               // a first part without its marks -> its index
+  LemmaClassifier classifier_;  // when not empty, it replaces the rules for unseen words
 };
 
 }  // namespace parlune::detail

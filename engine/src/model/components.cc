@@ -61,7 +61,7 @@ const Entry kComponents[] = {
     // labels settled by word and POS.
     entry<Tagger>("TAGR", 2),
     entry<AttributeRuler>("ATTR", 1),
-    entry<Lemmatizer>("LEMM", 3),
+    entry<Lemmatizer>("LEMM", 4),
     entry<Morphologizer>("MORF", 3),
 };
 
