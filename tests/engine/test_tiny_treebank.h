@@ -93,8 +93,8 @@ inline detail::Doc make_doc(const std::vector<std::string>& texts) {
   return doc;
 }
 
-// Format version of test images: the newest of every component (the lemmatizer's 3).
-constexpr uint32_t kTestVersion = 3;
+// Format version of test images: the newest of every component (the lemmatizer's 4).
+constexpr uint32_t kTestVersion = 4;
 
 // The payload a component writes, as a file image.
 inline std::string image_of(const detail::Component& c) {

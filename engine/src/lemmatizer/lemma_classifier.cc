@@ -28,7 +28,8 @@ size_t LemmaClassifier::features(std::string_view form, std::string_view lower,
   const size_t chars = char_count(lower);
   add(hash_combine(hash_bytes("length", 305), std::min<size_t>(chars, 12)));
   for (size_t k = 1; k <= std::min(chars, kMaxSuffix); ++k) {
-    const uint64_t suffix = hash_bytes(lower.substr(lower.size() - suffix_bytes(lower, k)), 310 + k);
+    const uint64_t suffix =
+        hash_bytes(lower.substr(lower.size() - suffix_bytes(lower, k)), 310 + k);
     add(suffix);
     if (k <= kMaxSuffixWithPos) add(hash_combine(suffix, pos));
   }

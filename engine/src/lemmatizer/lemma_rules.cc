@@ -71,8 +71,8 @@ bool plausible_lemma(std::string_view form, std::string_view lemma) {
     if (k == CharClass::Space) return false;
     // '#', '_' and '=' between word characters mark the parts of a compound or a derivation
     // ("pelti#katto", "mängu_film", "painuta=tud").
-    const bool joint = (c == '#' || c == '_' || c == '=') && is_alnum_class(before) &&
-                       next_is_alnum(lemma, i);
+    const bool joint =
+        (c == '#' || c == '_' || c == '=') && is_alnum_class(before) && next_is_alnum(lemma, i);
     before = k;
     if (joint) continue;
     const bool marked = k == CharClass::Digit || c == '@' || c == '/' || c == ':' || c == '#' ||

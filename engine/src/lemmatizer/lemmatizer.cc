@@ -175,8 +175,7 @@ bool Lemmatizer::lemmatize_compound(std::string_view form, std::string_view lowe
     else
       continue;
     if (!apply_script(scripts_[script], tail, tail, last_lemma) || last_lemma.empty()) continue;
-    if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1))
-      start = capitalize_first(start);
+    if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1)) start = capitalize_first(start);
     out = start + joint_ + last_lemma;
     return true;
   }
@@ -186,8 +185,9 @@ bool Lemmatizer::lemmatize_compound(std::string_view form, std::string_view lowe
 void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
                                   std::string_view pos, const TagKeys& keys,
                                   std::string& out) const {
-  // The classifier decides where the rules give no lemma of the training data.
-  if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty()) return;
+  // The classifier, which learnt from words with their POS, decides where the rules give no
+  // lemma of the training data.
+  if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty() || pos.empty()) return;
   std::string candidate;
   if (apply_script(scripts_[classifier_.best(form, lower, pos)], form, lower, candidate) &&
       !candidate.empty())
@@ -374,13 +374,15 @@ void Lemmatizer::learn_compounds(const std::set<std::string>& lemmas) {
   for (const std::string& lemma : lemmas) {
     for (char mark : {'#', '_'}) {
       const size_t at = lemma.find(mark);
-      if (at != std::string::npos && at > 0 && at + 1 < lemma.size() && plausible_lemma(lemma, lemma))
+      if (at != std::string::npos && at > 0 && at + 1 < lemma.size() &&
+          plausible_lemma(lemma, lemma))
         marked[mark]++;
     }
   }
   joint_.clear();
   for (const auto& [mark, count] : marked)
-    if (count * 200 >= lemmas.size() && (joint_.empty() || count > marked[joint_[0]])) joint_ = mark;
+    if (count * 200 >= lemmas.size() && (joint_.empty() || count > marked[joint_[0]]))
+      joint_ = mark;
   if (joint_.empty()) return;
   std::map<std::string, std::string> parts;  // without marks -> with them
   for (const std::string& lemma : lemmas) {
@@ -408,8 +410,8 @@ double Lemmatizer::dev_accuracy(const Lemmatizer& lem, const std::vector<ConlluS
       if (line.kind != ConlluLine::Kind::Word || line.cols[LEMMA] == "_") continue;
       const std::string tag = fine_tag(line);
       const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
-      lem.lemmatize(line.cols[FORM], line.cols[UPOS],
-                    lem.keys(tag, line.cols[UPOS], feats), lower, out);
+      lem.lemmatize(line.cols[FORM], line.cols[UPOS], lem.keys(tag, line.cols[UPOS], feats), lower,
+                    out);
       ++total;
       correct += out == line.cols[LEMMA];
     }

@@ -81,14 +81,14 @@ class Lemmatizer final : public Component {
 
   uint32_t key_scheme_ = 2;  // 1: files of format version 1
   std::vector<EditScript> scripts_;
-  KeyTable exact_;   // (form, key) -> script; also tried with the lower-cased form
-  KeyTable suffix_;  // (key, lower-cased suffix) -> script of the end, for unseen words
-  KeyTable prefix_;  // (key, lower-cased prefix) -> front cut, for unseen words
-  KeyTable lemmas_;  // lower-cased lemmas of the training data
-  std::string joint_;                    // the mark between compound parts in lemmas, if any
+  KeyTable exact_;     // (form, key) -> script; also tried with the lower-cased form
+  KeyTable suffix_;    // (key, lower-cased suffix) -> script of the end, for unseen words
+  KeyTable prefix_;    // (key, lower-cased prefix) -> front cut, for unseen words
+  KeyTable lemmas_;    // lower-cased lemmas of the training data
+  std::string joint_;  // the mark between compound parts in lemmas, if any
   std::vector<std::string> first_parts_;  // lemma beginnings before the last mark, lower-cased
   KeyTable first_part_ids_;               // a first part without its marks -> its index
-  LemmaClassifier classifier_;  // when not empty, it replaces the rules for unseen words
+  LemmaClassifier classifier_;            // when not empty, it replaces the rules for unseen words
 };
 
 }  // namespace parlune::detail

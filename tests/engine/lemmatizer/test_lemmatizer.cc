@@ -25,6 +25,27 @@ std::string lemma_of(const Lemmatizer& l, const std::string& form, const std::st
   return doc.tokens[0].lemma;
 }
 
+// A sentence of words given as form, lemma, UPOS, XPOS.
+ConlluSentence sentence(const std::vector<std::array<const char*, 4>>& words) {
+  ConlluSentence s;
+  for (size_t i = 0; i < words.size(); ++i) {
+    ConlluLine line;
+    line.kind = ConlluLine::Kind::Word;
+    line.cols = {std::to_string(i + 1),
+                 words[i][0],
+                 words[i][1],
+                 words[i][2],
+                 words[i][3],
+                 "_",
+                 "_",
+                 "_",
+                 "_",
+                 "_"};
+    s.lines.push_back(line);
+  }
+  return s;
+}
+
 }  // namespace
 
 TEST(Lemmatizer, KnownUnseenAndProperNounForms) {
@@ -45,9 +66,11 @@ TEST(Lemmatizer, KnownUnseenAndProperNounForms) {
       {"jumps", "VBZ", "VERB", "jump"},      // unseen verb
       {"Berlin", "NNP", "PROPN", "Berlin"},  // unseen proper noun keeps its case
       {"Anna", "NNP", "PROPN", "Anna"},
-      {"dogs", "", "", "dog"},       // no tagger: lookup by form alone
-      {"cats", "", "NOUN", "cat"},   // coarse POS only
-      {"  ", "_SP", "SPACE", "  "},  // white space is its own lemma
+      {"dogs", "", "", "dog"},         // no tagger: lookup by form alone
+      {"cats", "", "NOUN", "cat"},     // coarse POS only
+      {"  ", "_SP", "SPACE", "  "},    // white space is its own lemma
+      {"rats", "NNX", "NOUN", "rat"},  // a tag without rules: the classifier by the POS
+      {"hops", "VBX", "VERB", "hop"},
   };
   for (const Lemmatizer* l : {lemmatizer.get(), loaded.get()}) {
     for (const auto& c : cases)
@@ -104,25 +127,6 @@ TEST(LemmaRules, DeriveAndApplyRoundTrip) {
 // end alike (preferring one that gives a lemma of the treebank); a tag seen only with other
 // lemmas falls back to the form's lemma under its POS.
 TEST(Lemmatizer, FrontCutsAndKeyFallbacks) {
-  auto sentence = [](std::vector<std::array<const char*, 4>> words) {
-    ConlluSentence s;
-    for (size_t i = 0; i < words.size(); ++i) {
-      ConlluLine line;
-      line.kind = ConlluLine::Kind::Word;
-      line.cols = {std::to_string(i + 1),
-                   words[i][0],
-                   words[i][1],
-                   words[i][2],
-                   words[i][3],
-                   "_",
-                   "_",
-                   "_",
-                   "_",
-                   "_"};
-      s.lines.push_back(line);
-    }
-    return s;
-  };
   const std::vector<ConlluSentence> treebank = {
       sentence({{"bhfear", "fear", "NOUN", "Noun"}, {"bhfocail", "focal", "NOUN", "Noun"}}),
       sentence({{"bhfuinneog", "fuinneog", "NOUN", "Noun"}, {"bord", "bord", "NOUN", "Noun"}}),
@@ -170,6 +174,12 @@ TEST(LemmaRules, PlausibleLemmas) {
       {"two", "2", false},                // a digit the word lacks
       {"word", "", false},
       {"a b", "a b", false},
+      {"ulkoministeri", "ulko#ministeri", true},  // marks between the parts of a compound
+      {"mängufilmid", "mängu_film", true},
+      {"painutatud", "painuta=tud", true},
+      {"Ken", "#Ken", false},  // a mark not between word characters
+      {"tag", "tag_", false},
+      {"a", "a_=b", false},
   };
   for (const auto& c : cases) EXPECT_EQ(plausible_lemma(c.form, c.lemma), c.plausible) << c.form;
 }
@@ -207,4 +217,33 @@ TEST(Lemmatizer, TablesHoldOnlyPlausibleLemmas) {
   }
   EXPECT_NE(log.str().find("3 implausible treebank lemmas left out"), std::string::npos)
       << log.str();
+}
+
+// An unseen compound takes the lemma of its known last part after a known first part, joined
+// by the treebank's mark; other unseen words are left to the rules and the classifier.
+TEST(Lemmatizer, UnseenCompounds) {
+  const std::vector<ConlluSentence> treebank = {
+      sentence({{"ulkoministeri", "ulko#ministeri", "NOUN", "N"},
+                {"ministerin", "ministeri", "NOUN", "N"}}),
+      sentence({{"kirja", "kirja", "NOUN", "N"}, {"kirjan", "kirja", "NOUN", "N"}}),
+      sentence({{"talon", "talo", "NOUN", "N"}, {"Helsingin", "Helsinki", "PROPN", "N"}}),
+  };
+  std::ostringstream log;
+  auto lemmatizer = Lemmatizer::train(treebank, treebank, log);
+  auto loaded = parlune::test::round_trip(*lemmatizer);
+  struct Case {
+    const char* form;
+    const char* pos;
+    const char* lemma;
+  } cases[] = {
+      {"ulkokirjan", "NOUN", "ulko#kirja"},            // first part of a treebank compound
+      {"kirjaministerin", "NOUN", "kirja#ministeri"},  // first part a known lemma
+      {"Kirjatalon", "NOUN", "kirja#talo"},
+      {"Kirjatalon", "PROPN", "Kirja#talo"},    // a proper noun keeps its capital
+      {"raaka-kirjan", "NOUN", "raaka-kirja"},  // unknown first part: no compound
+      {"kirjan", "NOUN", "kirja"},              // known form
+  };
+  for (const Lemmatizer* l : {lemmatizer.get(), loaded.get()}) {
+    for (const auto& c : cases) EXPECT_EQ(lemma_of(*l, c.form, "N", c.pos), c.lemma) << c.form;
+  }
 }
