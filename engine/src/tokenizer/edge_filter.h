@@ -1,7 +1,9 @@
-// A quick test before a table lookup: which (first byte, last byte) pairs the table's keys
-// have. Most strings are ruled out without lower-casing or hashing them.
+// A quick test before a table lookup: which (first byte, last byte) pairs and which lengths
+// after each first byte the table's keys have. Most strings are ruled out without
+// lower-casing or hashing them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,11 @@ class EdgeFilter {
     const unsigned bit = first * 256u + last;
     return (bits_[bit / 64] >> (bit % 64)) & 1;
   }
+  bool has_length(unsigned char first, size_t length) const {
+    return (lengths_[first] >> std::min<size_t>(length, 63)) & 1;
+  }
   std::vector<uint64_t> bits_ = std::vector<uint64_t>(256 * 256 / 64);
+  std::vector<uint64_t> lengths_ = std::vector<uint64_t>(256);  // bit min(length, 63)
 };
 
 }  // namespace parlune::detail

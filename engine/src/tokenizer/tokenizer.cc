@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kKind = "TOKN";
 // Version 2 added prefix clitics, version 3 multiword tokens, version 4 joining hyphens and
-// multiword tokens decided by the word before them, version 5 clitic rules; older files
-// (without them) still load.
-constexpr uint32_t kVersion = 5;
+// multiword tokens decided by the word before them, version 5 clitic rules, version 6 token
+// rules; older files (without them) still load.
+constexpr uint32_t kVersion = 6;
 constexpr uint32_t kAllJoiningHyphens = 0xF;
 constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
@@ -258,6 +258,7 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   multiword_tokens_ =
       MultiwordTable(rules_.multiword_tokens, rules_.multiword_clitics, rules_.multiword_contexts);
   clitic_rules_ = CliticRules(rules_.clitic_rules, rules_.clitic_exceptions);
+  token_rules_ = CliticRules(rules_.token_rules, rules_.token_rule_exceptions);
   for (const auto& s : rules_.symbol_tokens)
     longest_symbol_token_ = std::max(longest_symbol_token_, s.size());
   longest_symbol_token_whole_ = longest_symbol_token_;
@@ -555,8 +556,8 @@ void Tokenizer::tokenize(std::string_view text, Doc& doc) const {
   }
 }
 
-bool Tokenizer::push_clitic_words(std::string_view piece, Doc& doc, Scratch& scratch) const {
-  if (clitic_rules_.empty()) return false;
+bool Tokenizer::push_rule_split(std::string_view piece, Doc& doc, Scratch& scratch) const {
+  if (clitic_rules_.empty() && token_rules_.empty()) return false;
   // Letters, and hyphens between them ("situa-se").
   bool after_letter = false;
   for (size_t i = 0; i < piece.size();) {
@@ -570,8 +571,28 @@ bool Tokenizer::push_clitic_words(std::string_view piece, Doc& doc, Scratch& scr
   }
   if (!after_letter) return false;
   lower_utf8(piece, scratch.lower);
-  if (!clitic_rules_.split(scratch.lower, scratch.words)) return false;
-  push_multiword(piece, scratch.lower, scratch.words, doc);
+  if (clitic_rules_.split(scratch.lower, scratch.words)) {
+    push_multiword(piece, scratch.lower, scratch.words, doc);
+    return true;
+  }
+  if (!token_rules_.split(scratch.lower, scratch.words)) return false;
+  // Tokens cut from the text, where lower-casing kept every length.
+  size_t length = 0;
+  for (const auto& w : scratch.words) length += w.size();
+  if (length != piece.size()) return false;
+  size_t from = 0;
+  for (const auto& w : scratch.words) {
+    if ((static_cast<unsigned char>(piece[from]) & 0xC0) == 0x80) return false;
+    from += w.size();
+  }
+  from = 0;
+  for (const auto& w : scratch.words) {
+    Token token;
+    token.text.assign(piece.substr(from, w.size()));
+    doc.tokens.push_back(std::move(token));
+    doc.is_space.push_back(0);
+    from += w.size();
+  }
   return true;
 }
 
@@ -604,8 +625,8 @@ void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans
                           text.substr(spans[k + 1].begin, spans[k + 1].end - spans[k + 1].begin),
                           scratch.lower) &&
                       char_class(code_point_before(text, spans[k].end, len)) == CharClass::Letter;
-    if (!pair && push_clitic_words(text.substr(spans[k].begin, spans[k].end - spans[k].begin), doc,
-                                   scratch)) {
+    if (!pair &&
+        push_rule_split(text.substr(spans[k].begin, spans[k].end - spans[k].begin), doc, scratch)) {
       ++k;
       continue;
     }
@@ -663,6 +684,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   out.u32(rules_.joining_hyphens);
   write_multiword_contexts(out, rules_.multiword_contexts);
   write_clitic_rules(out, rules_.clitic_rules, rules_.clitic_exceptions);
+  write_clitic_rules(out, rules_.token_rules, rules_.token_rule_exceptions);
 }
 
 void Tokenizer::save(const std::string& path) const {
@@ -726,6 +748,7 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
     r.multiword_contexts = read_multiword_contexts(in);
   }
   if (in.version() >= 5) read_clitic_rules(in, r.clitic_rules, r.clitic_exceptions);
+  if (in.version() >= 6) read_clitic_rules(in, r.token_rules, r.token_rule_exceptions);
   in.expect_end();
   return Tokenizer(std::move(r));
 }

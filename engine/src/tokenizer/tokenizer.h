@@ -49,6 +49,9 @@ struct TokenizerRules {
   MultiwordContexts multiword_contexts;        // "des" after "avec": an article, not "de les"
   CliticRuleMap clitic_rules;                  // "dárselo" -> "dar" "se" "lo", also unseen
   std::vector<std::string> clitic_exceptions;  // words the clitic rules leave alone
+  CliticRuleMap
+      token_rules;  // the same for tokens without a range: Polish "zrobiłem" -> "zrobił" "em"
+  std::vector<std::string> token_rule_exceptions;
 
   // Built-in rules for English-like text, before anything is learnt from a treebank.
   static TokenizerRules defaults();
@@ -111,8 +114,9 @@ class Tokenizer {
                        bool use_special_cases) const;
   bool is_url(std::string_view s, std::string_view lower) const;
   void chunk_spans(std::string_view text, std::vector<Span>& out, bool use_special_cases) const;
-  // Appends the words of `piece` by the clitic rules to `doc`; false when none fits.
-  bool push_clitic_words(std::string_view piece, Doc& doc, Scratch& scratch) const;
+  // Appends the words of the word `piece` by the clitic rules (a multiword token) or its
+  // tokens by the token rules to `doc`; false when no rule fits.
+  bool push_rule_split(std::string_view piece, Doc& doc, Scratch& scratch) const;
   // Appends the tokens of a chunk's spans to `doc`, multiword tokens as their words.
   void push_chunk(std::string_view text, const std::vector<Span>& spans, Doc& doc,
                   Scratch& scratch) const;
@@ -123,7 +127,7 @@ class Tokenizer {
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
   EdgeFilter special_case_edges_;
   MultiwordTable multiword_tokens_;
-  CliticRules clitic_rules_;
+  CliticRules clitic_rules_, token_rules_;
   size_t longest_symbol_token_ = 0;        // capped, for prefix and suffix matching
   size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
   size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;

@@ -4,8 +4,10 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <unordered_set>
 
 #include "base/char_class.h"
+#include "base/text_features.h"
 #include "base/utf8.h"
 #include "tokenizer/tokenizer.h"
 
@@ -229,6 +231,30 @@ void count_hyphens(const std::vector<std::string>& t, size_t k,
   }
 }
 
+bool all_unicode_letters(std::string_view s) {
+  for (size_t i = 0; i < s.size();)
+    if (char_class(next_code_point(s, i)) != CharClass::Letter) return false;
+  return !s.empty();
+}
+
+// Token rules: chunks of letters that the treebank cuts into several tokens of letters
+// ("zrobił" "em"), against chunks of letters kept whole.
+LearntCliticRules learn_token_rules(const std::vector<Chunk>& chunks) {
+  std::map<std::string, std::vector<std::string>> cut;
+  std::unordered_set<std::string> whole;
+  for (const Chunk& c : chunks) {
+    if (!all_unicode_letters(c.text)) continue;
+    if (c.tokens.size() == 1) {
+      whole.insert(lower_utf8(c.text));
+      continue;
+    }
+    std::vector<std::string> tokens;
+    for (const auto& t : c.tokens) tokens.push_back(lower_utf8(t));
+    cut.emplace(lower_utf8(c.text), std::move(tokens));
+  }
+  return learn_clitic_rules(cut, whole);
+}
+
 // Keeps the defaults the data does not contradict and adds what it supports.
 std::vector<std::string> decide(const std::vector<std::string>& defaults,
                                 const std::map<std::string, std::pair<int, int>>& votes,
@@ -341,6 +367,9 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   rules.multiword_contexts = std::move(multiwords.contexts);
   rules.clitic_rules = std::move(multiwords.clitic_rules.rules);
   rules.clitic_exceptions = std::move(multiwords.clitic_rules.exceptions);
+  LearntCliticRules token_rules = learn_token_rules(chunks);
+  rules.token_rules = std::move(token_rules.rules);
+  rules.token_rule_exceptions = std::move(token_rules.exceptions);
 
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "

@@ -315,12 +315,15 @@ TEST(Tokenizer, SplitsUnseenWordsThatEndInClitics) {
     conllu += range(stem + std::string("iéndole"), stem + std::string("iendo"), "le");
   for (const char* verb : {"situa", "chama", "torna"})
     conllu += range(verb + std::string("-se"), verb, "se");
+  // Tokens without a range: Polish past tense and its person ending.
+  conllu += sentence_of("zrobił|em to , pisał|em dom , czytał|em , mam dom");
   std::ostringstream log;
   const Tokenizer t = Tokenizer::train(sentences_of(conllu, 2), log);
   const struct {
     std::string text;
     std::vector<std::string> tokens;
   } cases[] = {
+      {"Zjadłem dom", {"Zjadł", "em", "dom"}},            // tokens of their own, cut from the text
       {"venderlo", {"[venderlo] vender", "lo"}},          // spelled: cut from the text
       {"Poniéndole", {"[Poniéndole] Poniendo", "le"}},    // the host's accent goes
       {"Encontra-se", {"[Encontra-se] Encontra", "se"}},  // a hyphen before the clitic
@@ -414,7 +417,7 @@ TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
 void expect_damaged(const TokenizerRules& rules) {
   BinaryWriter w;
   Tokenizer(rules).write(w);
-  BinaryReader r(w.image("TOKN", 5), "tokenizer.bin", "TOKN", 5);
+  BinaryReader r(w.image("TOKN", 6), "tokenizer.bin", "TOKN", 6);
   try {
     Tokenizer::read(r);
     ADD_FAILURE() << "no error";
@@ -456,7 +459,7 @@ TEST(Tokenizer, ReadsFilesOfTheThirdFormat) {
   w.str("des");
   w.strings({"de", "les"});
   w.strings({});
-  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 5);
+  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 6);
   const Tokenizer old = Tokenizer::read(in);
   EXPECT_EQ(old.rules().joining_hyphens, 0u);
   EXPECT_TRUE(old.rules().multiword_contexts.empty());
