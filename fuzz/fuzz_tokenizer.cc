@@ -1,6 +1,7 @@
 // Fuzzes the tokenizer and the whole pipeline on raw text: valid UTF-8 must come back
 // unchanged from the tokens (a multiword token as written) and their single blanks; invalid UTF-8
-// must give an Error.
+// must give an Error. PARLUNE_FUZZ_MODEL may name another model folder to fuzz (one whose
+// tokenizer learnt more of a language than the tiny English fixture teaches).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,10 @@
 #include "parlune/nlp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const auto nlp = parlune::Pipeline::load(parlune::fuzz::tiny_model());
+  static const auto nlp = [] {
+    const char* model = std::getenv("PARLUNE_FUZZ_MODEL");
+    return parlune::Pipeline::load(model && *model ? model : parlune::fuzz::tiny_model());
+  }();
   const std::string text(reinterpret_cast<const char*>(data), size);
   const bool valid = !parlune::detail::find_invalid_utf8(text);
   try {

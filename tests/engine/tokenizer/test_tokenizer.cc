@@ -177,6 +177,16 @@ std::vector<ConlluSentence> sentences_of(const std::string& conllu, int copies) 
   return sentences;
 }
 
+// The tokens of `text`, each as "text" or, first of a multiword token, "[written] text".
+std::vector<std::string> shown_tokens(const Tokenizer& t, const std::string& text) {
+  Doc doc;
+  t.tokenize(text, doc);
+  std::vector<std::string> shown;
+  for (const auto& tok : doc.tokens)
+    shown.push_back(tok.mwt_words ? "[" + tok.mwt_text + "] " + tok.text : tok.text);
+  return shown;
+}
+
 TEST(Tokenizer, LearnsMultiwordTokens) {
   // "du" is always a range, "des" mostly an article; "don't" and "Bush's" are ranges whose
   // words spell them.
@@ -196,13 +206,10 @@ TEST(Tokenizer, LearnsMultiwordTokens) {
       (MultiwordMap{{"bush's", {"bush", "'s"}}, {"don't", {"do", "n't"}}, {"du", {"de", "le"}}}));
   EXPECT_EQ(t.rules().multiword_clitics, (std::vector<std::string>{"'s", "n't"}));
 
-  // Each token as "text" or, first of a multiword token, "[written] text".
   const std::string text = "Du pain, DU PAIN et des pommes du. Obama's dog doesn't";
   Doc doc;
   t.tokenize(text, doc);
-  std::vector<std::string> shown;
-  for (const auto& tok : doc.tokens)
-    shown.push_back(tok.mwt_words ? "[" + tok.mwt_text + "] " + tok.text : tok.text);
+  const std::vector<std::string> shown = shown_tokens(t, text);
   std::string rebuilt;
   for (size_t i = 0; i < doc.tokens.size();) {
     const auto [written, count] = parlune::written_token(doc.tokens, i);
@@ -293,13 +300,7 @@ TEST(Tokenizer, DecidesAmbiguousMultiwordTokensByThePreviousWord) {
       {"Des amis", {"[Des] De", "les", "amis"}},
   };
   for (const auto& c : cases) {
-    Doc doc;
-    t.tokenize(c.text, doc);
-    std::vector<std::string> shown;
-    for (const auto& tok : doc.tokens)
-      if (!tok.text.empty() && tok.text != " ")
-        shown.push_back(tok.mwt_words ? "[" + tok.mwt_text + "] " + tok.text : tok.text);
-    EXPECT_EQ(shown, c.tokens) << c.text;
+    EXPECT_EQ(shown_tokens(t, c.text), c.tokens) << c.text;
   }
 }
 
@@ -330,12 +331,7 @@ TEST(Tokenizer, SplitsUnseenWordsThatEndInClitics) {
       {"suelo modelo", {"suelo", "modelo"}},              // seen whole; a rule too weak
   };
   for (const auto& c : cases) {
-    Doc doc;
-    t.tokenize(c.text, doc);
-    std::vector<std::string> shown;
-    for (const auto& tok : doc.tokens)
-      shown.push_back(tok.mwt_words ? "[" + tok.mwt_text + "] " + tok.text : tok.text);
-    EXPECT_EQ(shown, c.tokens) << c.text;
+    EXPECT_EQ(shown_tokens(t, c.text), c.tokens) << c.text;
   }
 }
 
