@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kKind = "TOKN";
 // Version 2 added prefix clitics, version 3 multiword tokens, version 4 joining hyphens and
 // multiword tokens decided by the word before them, version 5 clitic rules, version 6 token
-// rules; older files (without them) still load.
-constexpr uint32_t kVersion = 6;
+// rules, version 7 joining underscores; older files (without them) still load.
+constexpr uint32_t kVersion = 7;
 constexpr uint32_t kAllJoiningHyphens = 0xF;
 constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
@@ -154,6 +154,16 @@ bool is_number(std::string_view s) {
 }
 
 namespace {
+
+// Length of `s` without its final punctuation when an underscore joins two of its other
+// characters ("§_25_odst._3" of "§_25_odst._3,"), else 0.
+size_t underscore_joined_length(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && std::string_view(",;:.!?\"").find(s[n - 1]) != std::string_view::npos) --n;
+  for (size_t i = 1; i + 1 < n; ++i)
+    if (s[i] == '_' && s[i - 1] != '_' && s[i + 1] != '_') return n;
+  return 0;
+}
 
 // "U.S.", "e.g.", "J.": letters each followed by a period.
 bool is_acronym(std::string_view s) {
@@ -478,6 +488,13 @@ void Tokenizer::split_chunk(std::string_view text, Span chunk, std::vector<Span>
       out.push_back({b, e});
       break;
     }
+    if (rules_.joining_underscores) {
+      if (size_t n = underscore_joined_length(v)) {
+        out.push_back({b, b + n});
+        for (size_t p = b + n; p < e; ++p) out.push_back({p, p + 1});
+        break;
+      }
+    }
     if (size_t n = prefix_length(v)) {
       out.push_back({b, b + n});
       b += n;
@@ -685,6 +702,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   write_multiword_contexts(out, rules_.multiword_contexts);
   write_clitic_rules(out, rules_.clitic_rules, rules_.clitic_exceptions);
   write_clitic_rules(out, rules_.token_rules, rules_.token_rule_exceptions);
+  out.u8(rules_.joining_underscores ? 1 : 0);
 }
 
 void Tokenizer::save(const std::string& path) const {
@@ -749,6 +767,11 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
   }
   if (in.version() >= 5) read_clitic_rules(in, r.clitic_rules, r.clitic_exceptions);
   if (in.version() >= 6) read_clitic_rules(in, r.token_rules, r.token_rule_exceptions);
+  if (in.version() >= 7) {
+    const uint8_t underscores = in.u8();
+    if (underscores > 1) in.fail("unknown joining underscores");
+    r.joining_underscores = underscores == 1;
+  }
   in.expect_end();
   return Tokenizer(std::move(r));
 }

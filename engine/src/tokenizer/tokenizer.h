@@ -46,6 +46,9 @@ struct TokenizerRules {
   // by kinds of those characters: bit 0 letter-letter, 1 letter-digit, 2 digit-letter, 3
   // digit-digit. Others split ("long - term").
   uint32_t joining_hyphens = 0;
+  // An underscore inside a chunk joins it into one token, but for its final punctuation
+  // ("§_25_odst._3,").
+  bool joining_underscores = false;
   MultiwordContexts multiword_contexts;        // "des" after "avec": an article, not "de les"
   CliticRuleMap clitic_rules;                  // "dárselo" -> "dar" "se" "lo", also unseen
   std::vector<std::string> clitic_exceptions;  // words the clitic rules leave alone

@@ -284,6 +284,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       prefix_clitics;
   std::map<std::string, int> symbol_counts;
   std::array<std::pair<int, int>, 4> hyphens{};
+  std::pair<int, int> underscores{};  // tokens joined by an underscore, underscores split off
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
     for (size_t k = 0; k < t.size(); ++k) {
@@ -301,6 +302,10 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       if (all_punct(tok)) ++symbol_counts[tok];
       count_clitics(t, k, clitics, prefix_clitics);
       count_hyphens(t, k, hyphens);
+      if (tok == "_" && k > 0 && k + 1 < t.size())
+        ++underscores.second;
+      else if (tok.size() >= 3 && tok.find('_', 1) < tok.size() - 1)
+        ++underscores.first;
       size_t digits = tok.find_first_not_of("0123456789");
       if (digits > 0 && digits != std::string::npos && all_letters(tok.substr(digits)))
         ++unit_suffixes[lower_ascii(tok.substr(digits))].first;
@@ -318,6 +323,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   for (unsigned kind = 0; kind < hyphens.size(); ++kind)
     if (hyphens[kind].first >= 3 && hyphens[kind].first > hyphens[kind].second)
       rules.joining_hyphens |= 1u << kind;
+  rules.joining_underscores = underscores.first >= 3 && underscores.first > underscores.second;
   // Clitics: the split side of the votes decides.
   for (auto* votes : {&clitics, &prefix_clitics})
     for (auto& [key, v] : *votes) std::swap(v.first, v.second);
@@ -379,7 +385,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       << rules.multiword_tokens.size() << " multiword tokens, " << rules.multiword_clitics.size()
       << " multiword clitics, " << rules.multiword_contexts.size() << " multiword contexts, "
       << rules.clitic_rules.size() << " clitic rules (" << rules.clitic_exceptions.size()
-      << " exceptions), joining hyphens " << rules.joining_hyphens << "\n";
+      << " exceptions), joining hyphens " << rules.joining_hyphens << ", joining underscores "
+      << rules.joining_underscores << "\n";
   return Tokenizer(std::move(rules));
 }
 

@@ -245,7 +245,7 @@ std::string sentence_of(const std::string& words) {
   return out + "\n";
 }
 
-TEST(Tokenizer, LearnsWhichHyphensJoinWords) {
+TEST(Tokenizer, LearnsWhichHyphensAndUnderscoresJoinWords) {
   const struct {
     const char* name;
     std::string treebank;  // sentences of sentence_of(), each line one sentence
@@ -260,6 +260,10 @@ TEST(Tokenizer, LearnsWhichHyphensJoinWords) {
        "long|-|term plans\nin 1990-ben and 2000-re , in 5-ös\n",
        "short-term 1995-ben",
        {"short", "-", "term", "1995-ben"}},
+      {"underscores join, final punctuation split",
+       "podle §_1_odst._2 a §_4_odst._3 , §_5_písm._a)|, ne\n",
+       "podle §_25_odst._3, a_b.",
+       {"podle", "§_25_odst._3", ",", "a_b", "."}},
       {"ranges joined, words split",
        "pages 20-30 and 4-5\nthe long|-|term plans\n",
        "on pages 6-7 , well-known",
@@ -413,7 +417,7 @@ TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
 void expect_damaged(const TokenizerRules& rules) {
   BinaryWriter w;
   Tokenizer(rules).write(w);
-  BinaryReader r(w.image("TOKN", 6), "tokenizer.bin", "TOKN", 6);
+  BinaryReader r(w.image("TOKN", 7), "tokenizer.bin", "TOKN", 7);
   try {
     Tokenizer::read(r);
     ADD_FAILURE() << "no error";
@@ -455,11 +459,12 @@ TEST(Tokenizer, ReadsFilesOfTheThirdFormat) {
   w.str("des");
   w.strings({"de", "les"});
   w.strings({});
-  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 6);
+  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 7);
   const Tokenizer old = Tokenizer::read(in);
   EXPECT_EQ(old.rules().joining_hyphens, 0u);
   EXPECT_TRUE(old.rules().multiword_contexts.empty());
   EXPECT_TRUE(old.rules().clitic_rules.empty());
+  EXPECT_FALSE(old.rules().joining_underscores);
   EXPECT_EQ(old.split("avec des e-mails"),
             (std::vector<std::string>{"avec", "de", "les", "e-mails"}));
   EXPECT_EQ(old.split("Saint-Denis"), (std::vector<std::string>{"Saint", "-", "Denis"}));
