@@ -46,6 +46,25 @@ ConlluSentence sentence(const std::vector<std::array<const char*, 4>>& words) {
   return s;
 }
 
+struct LemmaCase {
+  const char* form;
+  const char* tag;
+  const char* pos;
+  const char* lemma;
+};
+
+// Trains on `treebank` and checks the cases on the lemmatizer and on its copy read back from
+// its file image.
+void expect_lemmas(const std::vector<ConlluSentence>& treebank,
+                   const std::vector<LemmaCase>& cases) {
+  std::ostringstream log;
+  auto lemmatizer = Lemmatizer::train(treebank, treebank, log);
+  auto loaded = parlune::test::round_trip(*lemmatizer);
+  for (const Lemmatizer* l : {lemmatizer.get(), loaded.get()}) {
+    for (const auto& c : cases) EXPECT_EQ(lemma_of(*l, c.form, c.tag, c.pos), c.lemma) << c.form;
+  }
+}
+
 }  // namespace
 
 TEST(Lemmatizer, KnownUnseenAndProperNounForms) {
@@ -136,24 +155,15 @@ TEST(Lemmatizer, FrontCutsAndKeyFallbacks) {
       sentence({{"stolen", "stol", "NOUN", "N"}, {"pigen", "pige", "NOUN", "N"}}),
       sentence({{"rækker", "række", "NOUN", "N"}}),
   };
-  std::ostringstream log;
-  auto lemmatizer = Lemmatizer::train(treebank, treebank, log);
-  auto loaded = parlune::test::round_trip(*lemmatizer);
-  struct Case {
-    const char* form;
-    const char* tag;
-    const char* pos;
-    const char* lemma;
-  } cases[] = {
-      {"bhfarraige", "Noun", "NOUN", "farraige"},  // unseen, eclipsed
-      {"bád", "Noun", "NOUN", "bád"},              // unseen, no cut
-      {"bheith", "Noun", "VERB", "bí"},            // tag never seen with the form: its POS
-      {"bollen", "N", "NOUN", "boll"},             // rule of the longest suffix
-      {"rækken", "N", "NOUN", "række"},            // a shorter suffix's rule gives a known lemma
-  };
-  for (const Lemmatizer* l : {lemmatizer.get(), loaded.get()}) {
-    for (const auto& c : cases) EXPECT_EQ(lemma_of(*l, c.form, c.tag, c.pos), c.lemma) << c.form;
-  }
+  expect_lemmas(
+      treebank,
+      {
+          {"bhfarraige", "Noun", "NOUN", "farraige"},  // unseen, eclipsed
+          {"bád", "Noun", "NOUN", "bád"},              // unseen, no cut
+          {"bheith", "Noun", "VERB", "bí"},            // tag never seen with the form: its POS
+          {"bollen", "N", "NOUN", "boll"},             // rule of the longest suffix
+          {"rækken", "N", "NOUN", "række"},  // a shorter suffix's rule gives a known lemma
+      });
 }
 
 TEST(LemmaRules, PlausibleLemmas) {
@@ -228,22 +238,14 @@ TEST(Lemmatizer, UnseenCompounds) {
       sentence({{"kirja", "kirja", "NOUN", "N"}, {"kirjan", "kirja", "NOUN", "N"}}),
       sentence({{"talon", "talo", "NOUN", "N"}, {"Helsingin", "Helsinki", "PROPN", "N"}}),
   };
-  std::ostringstream log;
-  auto lemmatizer = Lemmatizer::train(treebank, treebank, log);
-  auto loaded = parlune::test::round_trip(*lemmatizer);
-  struct Case {
-    const char* form;
-    const char* pos;
-    const char* lemma;
-  } cases[] = {
-      {"ulkokirjan", "NOUN", "ulko#kirja"},            // first part of a treebank compound
-      {"kirjaministerin", "NOUN", "kirja#ministeri"},  // first part a known lemma
-      {"Kirjatalon", "NOUN", "kirja#talo"},
-      {"Kirjatalon", "PROPN", "Kirja#talo"},    // a proper noun keeps its capital
-      {"raaka-kirjan", "NOUN", "raaka-kirja"},  // unknown first part: no compound
-      {"kirjan", "NOUN", "kirja"},              // known form
-  };
-  for (const Lemmatizer* l : {lemmatizer.get(), loaded.get()}) {
-    for (const auto& c : cases) EXPECT_EQ(lemma_of(*l, c.form, "N", c.pos), c.lemma) << c.form;
-  }
+  expect_lemmas(
+      treebank,
+      {
+          {"ulkokirjan", "N", "NOUN", "ulko#kirja"},            // first part of a treebank compound
+          {"kirjaministerin", "N", "NOUN", "kirja#ministeri"},  // first part a known lemma
+          {"Kirjatalon", "N", "NOUN", "kirja#talo"},
+          {"Kirjatalon", "N", "PROPN", "Kirja#talo"},    // a proper noun keeps its capital
+          {"raaka-kirjan", "N", "NOUN", "raaka-kirja"},  // unknown first part: no compound
+          {"kirjan", "N", "NOUN", "kirja"},              // known form
+      });
 }
