@@ -14,8 +14,9 @@ namespace {
 constexpr const char* kKind = "TOKN";
 // Version 2 added prefix clitics, version 3 multiword tokens, version 4 joining hyphens and
 // multiword tokens decided by the word before them, version 5 clitic rules, version 6 token
-// rules, version 7 joining underscores; older files (without them) still load.
-constexpr uint32_t kVersion = 7;
+// rules, version 7 joining underscores, version 8 character references; older files (without
+// them) still load.
+constexpr uint32_t kVersion = 8;
 constexpr uint32_t kAllJoiningHyphens = 0xF;
 constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
@@ -127,6 +128,23 @@ size_t grapheme_start_before(std::string_view s, size_t end) {
 }
 
 }  // namespace
+
+size_t character_references_length(std::string_view s) {
+  size_t n = 0;
+  while (n < s.size() && s[n] == '&') {
+    size_t i = n + 1, body = 0;
+    const bool numeric = i < s.size() && s[i] == '#';
+    if (numeric) ++i;
+    while (i < s.size() && body < 8 &&
+           (numeric ? is_ascii_digit(s[i]) : (s[i] >= 'a' && s[i] <= 'z'))) {
+      ++i;
+      ++body;
+    }
+    if (body < (numeric ? 1u : 2u) || i >= s.size() || s[i] != ';') break;
+    n = i + 1;
+  }
+  return n;
+}
 
 bool is_number(std::string_view s) {
   size_t i = 0, n = s.size();
@@ -471,6 +489,12 @@ size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Sp
 void Tokenizer::split_chunk(std::string_view text, Span chunk, std::vector<Span>& out,
                             Scratch& scratch, bool use_special_cases) const {
   size_t b = chunk.begin, e = chunk.end;
+  // The first '&' from b on, for character references; searched again only once passed.
+  auto find_amp = [&text, &b, &e] {
+    const size_t at = text.substr(b, e - b).find('&');
+    return at == std::string_view::npos ? e : b + at;
+  };
+  size_t amp = rules_.character_references ? find_amp() : e;
   const size_t base = scratch.suffixes.size();
   while (b < e) {
     std::string_view v = text.substr(b, e - b);
@@ -487,6 +511,17 @@ void Tokenizer::split_chunk(std::string_view text, Span chunk, std::vector<Span>
     if (is_whole_token(v, scratch)) {
       out.push_back({b, e});
       break;
+    }
+    if (rules_.character_references) {
+      if (amp < b) amp = find_amp();
+      if (amp < e) {
+        if (size_t n = character_references_length(text.substr(amp, e - amp))) {
+          if (amp > b) split_chunk(text, {b, amp}, out, scratch, use_special_cases);
+          out.push_back({amp, amp + n});
+          b = amp + n;
+          continue;
+        }
+      }
     }
     if (rules_.joining_underscores) {
       if (size_t n = underscore_joined_length(v)) {
@@ -703,6 +738,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   write_clitic_rules(out, rules_.clitic_rules, rules_.clitic_exceptions);
   write_clitic_rules(out, rules_.token_rules, rules_.token_rule_exceptions);
   out.u8(rules_.joining_underscores ? 1 : 0);
+  out.u8(rules_.character_references ? 1 : 0);
 }
 
 void Tokenizer::save(const std::string& path) const {
@@ -771,6 +807,11 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
     const uint8_t underscores = in.u8();
     if (underscores > 1) in.fail("unknown joining underscores");
     r.joining_underscores = underscores == 1;
+  }
+  if (in.version() >= 8) {
+    const uint8_t references = in.u8();
+    if (references > 1) in.fail("unknown character references");
+    r.character_references = references == 1;
   }
   in.expect_end();
   return Tokenizer(std::move(r));

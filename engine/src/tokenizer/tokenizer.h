@@ -49,6 +49,8 @@ struct TokenizerRules {
   // An underscore inside a chunk joins it into one token, but for its final punctuation
   // ("§_25_odst._3,").
   bool joining_underscores = false;
+  // HTML character references ("&#39;", "&quot;") are tokens of their own, a run of them one.
+  bool character_references = false;
   MultiwordContexts multiword_contexts;        // "des" after "avec": an article, not "de les"
   CliticRuleMap clitic_rules;                  // "dárselo" -> "dar" "se" "lo", also unseen
   std::vector<std::string> clitic_exceptions;  // words the clitic rules leave alone
@@ -59,6 +61,9 @@ struct TokenizerRules {
   // Built-in rules for English-like text, before anything is learnt from a treebank.
   static TokenizerRules defaults();
 };
+
+// Length of the run of HTML character references ("&#39;&#39;", "&amp;") at the start of `s`.
+size_t character_references_length(std::string_view s);
 
 // "1,000.50", "3.14", ".5", "10:30", "11/28/2000", "713-853-3989" (hyphens only between
 // groups of three or more digits, so that ranges like "13-17" are split): kept whole.

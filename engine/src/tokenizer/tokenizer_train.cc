@@ -285,6 +285,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   std::map<std::string, int> symbol_counts;
   std::array<std::pair<int, int>, 4> hyphens{};
   std::pair<int, int> underscores{};  // tokens joined by an underscore, underscores split off
+  int references = 0;                 // tokens that are HTML character references
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
     for (size_t k = 0; k < t.size(); ++k) {
@@ -302,6 +303,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       if (all_punct(tok)) ++symbol_counts[tok];
       count_clitics(t, k, clitics, prefix_clitics);
       count_hyphens(t, k, hyphens);
+      if (!tok.empty() && character_references_length(tok) == tok.size()) ++references;
       if (tok == "_" && k > 0 && k + 1 < t.size())
         ++underscores.second;
       else if (tok.size() >= 3 && tok.find('_', 1) < tok.size() - 1)
@@ -324,6 +326,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
     if (hyphens[kind].first >= 3 && hyphens[kind].first > hyphens[kind].second)
       rules.joining_hyphens |= 1u << kind;
   rules.joining_underscores = underscores.first >= 3 && underscores.first > underscores.second;
+  rules.character_references = references >= 3;
   // Clitics: the split side of the votes decides.
   for (auto* votes : {&clitics, &prefix_clitics})
     for (auto& [key, v] : *votes) std::swap(v.first, v.second);
@@ -386,7 +389,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       << " multiword clitics, " << rules.multiword_contexts.size() << " multiword contexts, "
       << rules.clitic_rules.size() << " clitic rules (" << rules.clitic_exceptions.size()
       << " exceptions), joining hyphens " << rules.joining_hyphens << ", joining underscores "
-      << rules.joining_underscores << "\n";
+      << rules.joining_underscores << ", character references " << rules.character_references
+      << "\n";
   return Tokenizer(std::move(rules));
 }
 

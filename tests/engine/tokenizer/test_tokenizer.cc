@@ -245,7 +245,7 @@ std::string sentence_of(const std::string& words) {
   return out + "\n";
 }
 
-TEST(Tokenizer, LearnsWhichHyphensAndUnderscoresJoinWords) {
+TEST(Tokenizer, LearnsWhichCharactersJoinOrSplitWords) {
   const struct {
     const char* name;
     std::string treebank;  // sentences of sentence_of(), each line one sentence
@@ -264,6 +264,10 @@ TEST(Tokenizer, LearnsWhichHyphensAndUnderscoresJoinWords) {
        "podle §_1_odst._2 a §_4_odst._3 , §_5_písm._a)|, ne\n",
        "podle §_25_odst._3, a_b.",
        {"podle", "§_25_odst._3", ",", "a_b", "."}},
+      {"character references split off",
+       "Челси|&#39;&#39; и Зевс|&#39;&#39; , a &amp; b\n",
+       "Атлас&#39;&#39; и",
+       {"Атлас", "&#39;&#39;", "и"}},
       {"ranges joined, words split",
        "pages 20-30 and 4-5\nthe long|-|term plans\n",
        "on pages 6-7 , well-known",
@@ -417,7 +421,7 @@ TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
 void expect_damaged(const TokenizerRules& rules) {
   BinaryWriter w;
   Tokenizer(rules).write(w);
-  BinaryReader r(w.image("TOKN", 7), "tokenizer.bin", "TOKN", 7);
+  BinaryReader r(w.image("TOKN", 8), "tokenizer.bin", "TOKN", 8);
   try {
     Tokenizer::read(r);
     ADD_FAILURE() << "no error";
@@ -459,12 +463,13 @@ TEST(Tokenizer, ReadsFilesOfTheThirdFormat) {
   w.str("des");
   w.strings({"de", "les"});
   w.strings({});
-  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 7);
+  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 8);
   const Tokenizer old = Tokenizer::read(in);
   EXPECT_EQ(old.rules().joining_hyphens, 0u);
   EXPECT_TRUE(old.rules().multiword_contexts.empty());
   EXPECT_TRUE(old.rules().clitic_rules.empty());
   EXPECT_FALSE(old.rules().joining_underscores);
+  EXPECT_FALSE(old.rules().character_references);
   EXPECT_EQ(old.split("avec des e-mails"),
             (std::vector<std::string>{"avec", "de", "les", "e-mails"}));
   EXPECT_EQ(old.split("Saint-Denis"), (std::vector<std::string>{"Saint", "-", "Denis"}));
