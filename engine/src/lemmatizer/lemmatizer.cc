@@ -18,6 +18,8 @@ constexpr size_t kMaxPrefix = 5;  // characters
 // Edit scripts of fewer word types are no classes of the classifier.
 constexpr uint32_t kMinClassTypes = 2;
 constexpr int kClassifierEpochs = 10;
+// Keys of the chain before the empty one.
+constexpr size_t kKeysWithTags = 4;
 // Parts of compounds taken apart, in characters.
 constexpr size_t kMinFirstPart = 3, kMinLastPart = 3;
 // The rules for unseen words skip the key with the features: too sparse to beat the fine tag.
@@ -157,13 +159,17 @@ bool Lemmatizer::lemmatize_compound(std::string_view form, std::string_view lowe
                                     std::string& out) const {
   const size_t chars = char_count(lower);
   if (chars < kMinFirstPart + kMinLastPart) return false;
+  // The last part is looked up under the keys with a POS or tag only, not under the empty
+  // one ("näkynyt" is no "näky" + "nyt").
+  TagKeys tail_keys = keys;
+  tail_keys.count = std::min<size_t>(tail_keys.count, kKeysWithTags);
   std::string last_lemma;
   // The longest known last part first.
   for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
     const size_t cut = prefix_bytes(lower, first);
     std::string_view head = lower.substr(0, cut);
     const std::string_view tail = lower.substr(cut);
-    const uint32_t script = find_known(tail, tail, keys);
+    const uint32_t script = find_known(tail, tail, tail_keys);
     if (script == KeyTable::kMissing) continue;
     if (head.back() == '-') head.remove_suffix(1);  // "raaka-aineita"
     std::string start;
