@@ -30,7 +30,7 @@ constexpr double kMinShare = 0.0075;  // weights below this share of the largest
 // A word's label among those of one coarse POS is settled by lookup when the word had that POS
 // this often, with one label this dominant and at most kSettledOthers times another label
 // (a frequent word's rare other labels are often a construction the context shows).
-constexpr uint32_t kSettledCount = 5;
+constexpr uint32_t kSettledCount = 20;
 constexpr double kSettledShare = 0.99;
 constexpr uint32_t kSettledOthers = 2;
 constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
