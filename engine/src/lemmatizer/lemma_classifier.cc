@@ -95,7 +95,14 @@ LemmaClassifier LemmaClassifier::train(const std::vector<Example>& examples, uin
 
 uint32_t LemmaClassifier::best(std::string_view form, std::string_view lower,
                                std::string_view pos) const {
-  if (empty()) return kNone;
+  uint32_t script = kNone;
+  ranked(form, lower, pos, 0.0, &script, 1);
+  return script;
+}
+
+size_t LemmaClassifier::ranked(std::string_view form, std::string_view lower, std::string_view pos,
+                               double margin, uint32_t* scripts, size_t max) const {
+  if (empty() || max == 0) return 0;
   uint64_t keys[kMaxFeatures];
   const size_t n = features(form, lower, pos, keys);
   const uint32_t classes = static_cast<uint32_t>(classes_.size());
@@ -110,7 +117,20 @@ uint32_t LemmaClassifier::best(std::string_view form, std::string_view lower,
   }
   std::fill(scores, scores + classes, 0);
   weights_.add(keys, n, scores);
-  return classes_[argmax(scores, classes)];
+  const uint32_t top = argmax(scores, classes);
+  scripts[0] = classes_[top];
+  if (max == 1) return 1;
+  // The runners-up within `margin` of the best score's size, best first.
+  const int64_t best_score = scores[top];
+  const int64_t floor = best_score - static_cast<int64_t>(margin * std::abs(best_score));
+  std::vector<std::pair<int32_t, uint32_t>> close;
+  for (uint32_t c = 0; c < classes; ++c)
+    if (c != top && scores[c] >= floor) close.push_back({-scores[c], c});
+  std::sort(close.begin(), close.end());
+  size_t found = 1;
+  for (size_t i = 0; i < close.size() && found < max; ++i)
+    scripts[found++] = classes_[close[i].second];
+  return found;
 }
 
 void LemmaClassifier::write(BinaryWriter& out) const {

@@ -32,6 +32,10 @@ class LemmaClassifier {
 
   // The script id of the best class for the word; kNone when empty.
   uint32_t best(std::string_view form, std::string_view lower, std::string_view pos) const;
+  // The best script id and those of the classes scoring within `margin` (a share of the best
+  // score's size) of it, best first: at most `max` into `scripts`; returns how many.
+  size_t ranked(std::string_view form, std::string_view lower, std::string_view pos, double margin,
+                uint32_t* scripts, size_t max) const;
 
   void write(BinaryWriter& out) const;
   // Every script id must be below `script_limit`.

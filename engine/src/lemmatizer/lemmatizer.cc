@@ -20,6 +20,10 @@ constexpr uint32_t kMinClassTypes = 2;
 constexpr int kClassifierEpochs = 10;
 // Keys of the chain before the empty one.
 constexpr size_t kKeysWithTags = 4;
+// Unseen words: how many of the classifier's classes are tried for a known lemma, and how
+// close to the best score (as a share of it) they must be.
+constexpr size_t kRankedClasses = 8;
+constexpr double kRankMargin = 0.5;
 // Parts of compounds taken apart, in characters.
 constexpr size_t kMinFirstPart = 3, kMinLastPart = 3;
 // The rules for unseen words skip the key with the features: too sparse to beat the fine tag.
@@ -194,10 +198,21 @@ void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
   // The classifier, which learnt from words with their POS, decides where the rules give no
   // lemma of the training data.
   if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty() || pos.empty()) return;
-  std::string candidate;
-  if (apply_script(scripts_[classifier_.best(form, lower, pos)], form, lower, candidate) &&
-      !candidate.empty())
-    out = candidate;
+  // Files of version 5 on: the first of the classes close to the best that gives a lemma of
+  // the training data, else the best.
+  uint32_t ranked[kRankedClasses];
+  const size_t found =
+      classifier_.ranked(form, lower, pos, kRankMargin, ranked, rank_classes_ ? kRankedClasses : 1);
+  std::string candidate, first;
+  for (size_t c = 0; c < found; ++c) {
+    if (!apply_script(scripts_[ranked[c]], form, lower, candidate) || candidate.empty()) continue;
+    if (first.empty()) first = candidate;
+    if (lemmas_.find(lemma_key(candidate)) != KeyTable::kMissing) {
+      out = candidate;
+      return;
+    }
+  }
+  if (!first.empty()) out = first;
 }
 
 bool Lemmatizer::lemmatize_by_rules(std::string_view form, std::string_view lower,
@@ -483,6 +498,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
     if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
     if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);
   }
+  lem->rank_classes_ = in.version() >= 5;
   return lem;
 }
 

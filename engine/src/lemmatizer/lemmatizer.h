@@ -43,7 +43,8 @@ class Lemmatizer final : public Component {
   }
   // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
   // Version 1 files (keys of the fine tag alone, no features, front cuts or known lemmas)
-  // still load and lemmatize as before; version 2 files lack the known lemmas.
+  // still load and lemmatize as before; version 2 files lack the known lemmas, version 3 the
+  // compound parts and the classifier; version 4 files take the classifier's best class only.
   static std::unique_ptr<Lemmatizer> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
 
@@ -89,6 +90,7 @@ class Lemmatizer final : public Component {
   std::vector<std::string> first_parts_;  // lemma beginnings before the last mark, lower-cased
   KeyTable first_part_ids_;               // a first part without its marks -> its index
   LemmaClassifier classifier_;            // when not empty, it replaces the rules for unseen words
+  bool rank_classes_ = true;  // its close runners-up may give a known lemma (version 5 on)
 };
 
 }  // namespace parlune::detail

@@ -55,13 +55,14 @@ constexpr Entry entry(const char* kind, uint32_t version) {
 const Entry kComponents[] = {
     entry<Senter>("SENT", 1),
     // Version 2 of the lemmatizer keys its tables by tag, POS and features and cuts fronts;
-    // version 3 adds the known lemmas.
+    // version 3 adds the known lemmas, 4 the compound parts and the classifier for unseen
+    // words; version 5 (same layout) lets the classifier's close runners-up give a known lemma.
     // Version 2 of the tagger and the morphologizer (a tagger inside) added the classes of
     // an outside lexicon; version 1 files still load. Version 3 of the morphologizer adds the
     // labels settled by word and POS.
     entry<Tagger>("TAGR", 2),
     entry<AttributeRuler>("ATTR", 1),
-    entry<Lemmatizer>("LEMM", 4),
+    entry<Lemmatizer>("LEMM", 5),
     entry<Morphologizer>("MORF", 3),
 };
 

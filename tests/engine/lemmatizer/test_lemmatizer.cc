@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <sstream>
 
 #include "base/text_features.h"
@@ -248,4 +249,32 @@ TEST(Lemmatizer, UnseenCompounds) {
           {"raaka-kirjan", "N", "NOUN", "raaka-kirja"},  // unknown first part: no compound
           {"kirjan", "N", "NOUN", "kirja"},              // known form
       });
+}
+
+// The classifier's ranking starts with its best class and, as the margin grows, takes in
+// more of the others, each once, up to the limit asked for.
+TEST(LemmaClassifier, RanksTheBestFirstAndCloseClassesAfter) {
+  const std::vector<LemmaClassifier::Example> examples = {
+      {"kases", "NOUN", 0}, {"mases", "NOUN", 0},  {"lases", "NOUN", 0},  {"pases", "NOUN", 1},
+      {"tases", "NOUN", 1}, {"nases", "NOUN", 1},  {"dog", "NOUN", 2},    {"cat", "NOUN", 2},
+      {"gezas", "VERB", 3}, {"gewase", "VERB", 3}, {"jumped", "VERB", 4}, {"walked", "VERB", 4},
+  };
+  const LemmaClassifier c = LemmaClassifier::train(examples, 2, 10);
+  ASSERT_EQ(c.classes(), 5u);
+  for (const char* form : {"zases", "kases", "owl", "gelas", "talked"}) {
+    const uint32_t best = c.best(form, form, "NOUN");
+    uint32_t ranked[8];
+    size_t previous = 0;
+    for (double margin : {0.0, 0.5, 2.0, 1e9}) {
+      const size_t found = c.ranked(form, form, "NOUN", margin, ranked, 8);
+      ASSERT_GE(found, std::max<size_t>(previous, 1)) << form << " " << margin;
+      EXPECT_EQ(ranked[0], best) << form;
+      std::set<uint32_t> distinct(ranked, ranked + found);
+      EXPECT_EQ(distinct.size(), found) << form;
+      previous = found;
+    }
+    EXPECT_EQ(previous, 5u) << form;  // every class within a huge margin
+    EXPECT_EQ(c.ranked(form, form, "NOUN", 1e9, ranked, 2), 2u) << form;
+    EXPECT_EQ(c.ranked(form, form, "NOUN", 0.0, ranked, 1), 1u) << form;
+  }
 }
