@@ -93,20 +93,21 @@ inline detail::Doc make_doc(const std::vector<std::string>& texts) {
   return doc;
 }
 
-// Format version of test images: the newest of every component (the lemmatizer's 4).
-constexpr uint32_t kTestVersion = 4;
+// Format version of test images: the newest of every component (the lemmatizer's 5).
+constexpr uint32_t kTestVersion = 5;
 
-// The payload a component writes, as a file image.
-inline std::string image_of(const detail::Component& c) {
+// The payload a component writes, as a file image of `version`.
+inline std::string image_of(const detail::Component& c, uint32_t version = kTestVersion) {
   detail::BinaryWriter out;
   c.write(out);
-  return out.image("TEST", kTestVersion);
+  return out.image("TEST", version);
 }
 
-// The component read back from what it wrote; the whole payload must be read.
+// The component read back from what it wrote, as a file of `version` (an older one where the
+// layout is the same); the whole payload must be read.
 template <class C>
-std::unique_ptr<C> round_trip(const C& c) {
-  detail::BinaryReader in(image_of(c), "test.bin", "TEST", kTestVersion);
+std::unique_ptr<C> round_trip(const C& c, uint32_t version = kTestVersion) {
+  detail::BinaryReader in(image_of(c, version), "test.bin", "TEST", version);
   auto copy = C::read(in);
   in.expect_end();
   return copy;

@@ -197,12 +197,15 @@ void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
                                   std::string& out) const {
   // The classifier, which learnt from words with their POS, decides where the rules give no
   // lemma of the training data.
-  if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty() || pos.empty()) return;
+  if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty() || pos.empty()) {
+    if (lemma_search_) mark_compound(pos, form, lower, out);
+    return;
+  }
   // Files of version 5 on: the first of the classes close to the best that gives a lemma of
   // the training data, else the best.
   uint32_t ranked[kRankedClasses];
   const size_t found =
-      classifier_.ranked(form, lower, pos, kRankMargin, ranked, rank_classes_ ? kRankedClasses : 1);
+      classifier_.ranked(form, lower, pos, kRankMargin, ranked, lemma_search_ ? kRankedClasses : 1);
   std::string candidate, first;
   for (size_t c = 0; c < found; ++c) {
     if (!apply_script(scripts_[ranked[c]], form, lower, candidate) || candidate.empty()) continue;
@@ -213,6 +216,27 @@ void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
     }
   }
   if (!first.empty()) out = first;
+  if (lemma_search_) mark_compound(pos, form, lower, out);
+}
+
+void Lemmatizer::mark_compound(std::string_view pos, std::string_view form, std::string_view lower,
+                               std::string& lemma) const {
+  if (joint_.empty() || pos == "VERB" || lemma.find(joint_[0]) != std::string::npos) return;
+  const std::string plain = lower_utf8(lemma);
+  const size_t chars = char_count(plain);
+  // The longest known last part first, after a known first part or lemma.
+  for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
+    const size_t cut = prefix_bytes(plain, first);
+    const std::string_view head = std::string_view(plain).substr(0, cut);
+    const std::string_view tail = std::string_view(plain).substr(cut);
+    if (lemmas_.find(lemma_key(tail)) == KeyTable::kMissing) continue;
+    const uint32_t id = first_part_ids_.find(nonzero_key(hash_bytes(head, 48)));
+    if (id == KeyTable::kMissing) continue;
+    std::string start = first_parts_[id];
+    if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1)) start = capitalize_first(start);
+    lemma = start + joint_ + std::string(tail);
+    return;
+  }
 }
 
 bool Lemmatizer::lemmatize_by_rules(std::string_view form, std::string_view lower,
@@ -498,7 +522,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
     if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
     if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);
   }
-  lem->rank_classes_ = in.version() >= 5;
+  lem->lemma_search_ = in.version() >= 5;
   return lem;
 }
 

@@ -67,6 +67,10 @@ class Lemmatizer final : public Component {
   // The lemma of an unseen word by the suffix and prefix rules, or by the classifier.
   void lemmatize_unseen(std::string_view form, std::string_view lower, std::string_view pos,
                         const TagKeys& keys, std::string& out) const;
+  // Puts the compound mark into an unseen word's `lemma` made of a known first part (or
+  // lemma) and a known lemma ("etätyö" -> "etä#työ").
+  void mark_compound(std::string_view pos, std::string_view form, std::string_view lower,
+                     std::string& lemma) const;
   // The lemma by the suffix and prefix rules; true when it is a lemma of the training data.
   bool lemmatize_by_rules(std::string_view form, std::string_view lower, const TagKeys& keys,
                           std::string& out) const;
@@ -90,7 +94,9 @@ class Lemmatizer final : public Component {
   std::vector<std::string> first_parts_;  // lemma beginnings before the last mark, lower-cased
   KeyTable first_part_ids_;               // a first part without its marks -> its index
   LemmaClassifier classifier_;            // when not empty, it replaces the rules for unseen words
-  bool rank_classes_ = true;  // its close runners-up may give a known lemma (version 5 on)
+  // Version 5 on: the classifier's close runners-up may give a known lemma, and an unseen
+  // word's lemma made of a known first part and a known lemma gets the compound mark.
+  bool lemma_search_ = true;
 };
 
 }  // namespace parlune::detail

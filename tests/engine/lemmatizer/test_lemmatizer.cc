@@ -238,6 +238,7 @@ TEST(Lemmatizer, UnseenCompounds) {
                 {"ministerin", "ministeri", "NOUN", "N"}}),
       sentence({{"kirja", "kirja", "NOUN", "N"}, {"kirjan", "kirja", "NOUN", "N"}}),
       sentence({{"talon", "talo", "NOUN", "N"}, {"Helsingin", "Helsinki", "PROPN", "N"}}),
+      sentence({{"talossa", "talo", "NOUN", "N"}, {"maassa", "maa", "NOUN", "N"}}),
   };
   expect_lemmas(
       treebank,
@@ -248,7 +249,13 @@ TEST(Lemmatizer, UnseenCompounds) {
           {"Kirjatalon", "N", "PROPN", "Kirja#talo"},    // a proper noun keeps its capital
           {"raaka-kirjan", "N", "NOUN", "raaka-kirja"},  // unknown first part: no compound
           {"kirjan", "N", "NOUN", "kirja"},              // known form
+          {"ulkokirjassa", "N", "NOUN", "ulko#kirja"},   // unseen last part: the rules' lemma
+                                                         // split at a known first part
       });
+  // A file of version 4 lemmatizes as it did: no split of the rules' lemma.
+  std::ostringstream log;
+  auto v4 = parlune::test::round_trip(*Lemmatizer::train(treebank, treebank, log), 4);
+  EXPECT_EQ(lemma_of(*v4, "ulkokirjassa", "N", "NOUN"), "ulkokirja");
 }
 
 // The classifier's ranking starts with its best class and, as the margin grows, takes in
