@@ -221,10 +221,12 @@ void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
 
 void Lemmatizer::mark_compound(std::string_view pos, std::string_view form, std::string_view lower,
                                std::string& lemma) const {
+  // Verbs are left alone: their marks set particles apart ("op_vangen"), which the scripts
+  // already place.
   if (joint_.empty() || pos == "VERB" || lemma.find(joint_[0]) != std::string::npos) return;
   const std::string plain = lower_utf8(lemma);
   const size_t chars = char_count(plain);
-  // The longest known last part first, after a known first part or lemma.
+  // The longest known last part first, after a first part of the compound lemmas.
   for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
     const size_t cut = prefix_bytes(plain, first);
     const std::string_view head = std::string_view(plain).substr(0, cut);

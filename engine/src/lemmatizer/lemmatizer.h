@@ -67,8 +67,8 @@ class Lemmatizer final : public Component {
   // The lemma of an unseen word by the suffix and prefix rules, or by the classifier.
   void lemmatize_unseen(std::string_view form, std::string_view lower, std::string_view pos,
                         const TagKeys& keys, std::string& out) const;
-  // Puts the compound mark into an unseen word's `lemma` made of a known first part (or
-  // lemma) and a known lemma ("etätyö" -> "etä#työ").
+  // Puts the compound mark into an unseen word's `lemma`, not a verb's, made of a first part
+  // of the compound lemmas and a known lemma ("etätyö" -> "etä#työ").
   void mark_compound(std::string_view pos, std::string_view form, std::string_view lower,
                      std::string& lemma) const;
   // The lemma by the suffix and prefix rules; true when it is a lemma of the training data.
