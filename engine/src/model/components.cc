@@ -53,7 +53,7 @@ constexpr Entry entry(const char* kind, uint32_t version) {
 }
 
 const Entry kComponents[] = {
-    entry<Senter>("SENT", 1),
+    entry<Senter>("SENT", Senter::kFormat),
     // Version 2 of the lemmatizer keys its tables by tag, POS and features and cuts fronts;
     // version 3 adds the known lemmas, 4 the compound parts and the classifier for unseen
     // words; version 5 (same layout) lets the classifier's close runners-up give a known lemma.

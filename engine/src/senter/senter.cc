@@ -1,6 +1,7 @@
 #include "senter/senter.h"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <random>
 
@@ -16,6 +17,8 @@ constexpr int kEpochs = 6;
 constexpr double kMinShare = 0.001;
 constexpr uint32_t kSeed = 20261217;
 constexpr size_t kBlockSentences = 10;
+constexpr size_t kMaxAbbreviations = 20000;
+constexpr size_t kMaxAbbreviationBytes = 64;
 
 // What a token looks like at a possible boundary: its first character's class and case.
 char kind_of(std::string_view text) {
@@ -107,6 +110,68 @@ void boundary_features(const std::vector<const std::string*>& words,
   out.push_back(feature(10, prev.empty() ? "" : std::string(1, kind_of(prev)), kinds));
 }
 
+// A word's outline: letters as X or x, digits as d, other characters as they are, runs of
+// the same letter class cut to two ("J.-P." gives "X.-X.", "art." gives "xx.").
+std::string shape_of(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size() && out.size() < 12) {
+    const size_t start = i;
+    const char32_t c = next_code_point(text, i);
+    char mark;
+    switch (char_class(c)) {
+      case CharClass::Letter: {
+        std::string lower;
+        lower_utf8(text.substr(start, i - start), lower);
+        mark = lower != text.substr(start, i - start) ? 'X' : 'x';
+        break;
+      }
+      case CharClass::Digit:
+        mark = 'd';
+        break;
+      default:
+        mark = c < 0x80 ? static_cast<char>(c) : '*';
+    }
+    const size_t n = out.size();
+    if (n >= 2 && out[n - 1] == mark && out[n - 2] == mark && (mark == 'x' || mark == 'd'))
+      continue;
+    out.push_back(mark);
+  }
+  return out;
+}
+
+// Words since the sentence start, in buckets: 1, 2, 3, 4, 5-7, 8-15, 16+.
+char length_bucket(size_t words) {
+  static const size_t kBounds[] = {1, 2, 3, 4, 7, 15};
+  char b = '0';
+  for (size_t bound : kBounds) {
+    if (words <= bound) return b;
+    ++b;
+  }
+  return b;
+}
+
+// Features of the newer format, added to the older ones: outlines of the words around the
+// boundary, the sentence's length so far, and whether the word is a known abbreviation.
+void outline_features(const std::vector<const std::string*>& words, size_t i, size_t since_start,
+                      bool abbreviation, std::vector<uint64_t>& out) {
+  const std::string& w = *words[i];
+  const std::string none;
+  const std::string shape = shape_of(w);
+  const std::string next_shape = shape_of(*words[i + 1]);
+  const std::string prev_shape = i > 0 ? shape_of(*words[i - 1]) : none;
+  const std::string length(1, length_bucket(since_start));
+  const std::string final_mark =
+      ends_sentence_mark(w) ? w.substr(w.size() - suffix_bytes(w, 1)) : "";
+  out.push_back(feature(11, shape, next_shape));
+  out.push_back(feature(12, prev_shape, shape));
+  out.push_back(feature(13, next_shape));
+  out.push_back(feature(14, length + final_mark, next_shape.substr(0, 1)));
+  out.push_back(feature(15, length, shape));
+  out.push_back(feature(16, abbreviation ? "abbr" : "word", final_mark + next_shape.substr(0, 1)));
+  out.push_back(feature(17, abbreviation ? "abbr" : "word", length + shape));
+}
+
 struct Text {
   std::vector<std::string> words;
   std::vector<unsigned char> spaced, starts;
@@ -187,19 +252,55 @@ void Senter::process(Doc& doc) const {
   std::vector<uint64_t> features;
   std::string lower;
   int32_t scores[2];
-  for (size_t k = 0; k + 1 < words.size(); ++k) {
+  size_t since_start = 1;
+  for (size_t k = 0; k + 1 < words.size(); ++k, ++since_start) {
     if (!is_candidate(*words[k], *words[k + 1])) continue;
-    boundary_features(words, spaced, k, features, lower);
+    features_at(words, spaced, k, since_start, features, lower);
     scores[0] = scores[1] = 0;
     weights_.add(features.data(), features.size(), scores);
     doc.tokens[where[k + 1]].sent_start = scores[1] > scores[0];
+    if (scores[1] > scores[0]) since_start = 0;
   }
 }
+
+void Senter::features_at(const std::vector<const std::string*>& words,
+                         const std::vector<unsigned char>& spaced, size_t k, size_t since_start,
+                         std::vector<uint64_t>& out, std::string& lower) const {
+  boundary_features(words, spaced, k, out, lower);
+  if (format_ < 2) return;
+  lower_utf8(*words[k], lower);
+  outline_features(words, k, since_start, abbreviations_.count(lower) != 0, out);
+}
+
+namespace {
+
+// Words ending in "." that go on inside sentences at least twice, and twice as often as
+// they end one.
+std::unordered_set<std::string> mine_abbreviations(const std::vector<Text>& texts) {
+  std::map<std::string, std::pair<size_t, size_t>> counts;  // inside, at the end
+  std::string lower;
+  for (const Text& text : texts)
+    for (size_t k = 0; k < text.words.size(); ++k) {
+      const std::string& w = text.words[k];
+      if (w.size() < 2 || w.size() > kMaxAbbreviationBytes || w.back() != '.') continue;
+      lower_utf8(w, lower);
+      const bool ends = k + 1 == text.words.size() || text.starts[k + 1];
+      auto& c = counts[lower];
+      ++(ends ? c.second : c.first);
+    }
+  std::unordered_set<std::string> out;
+  for (const auto& [word, c] : counts)
+    if (c.first >= 2 && c.first >= 2 * c.second && out.size() < kMaxAbbreviations) out.insert(word);
+  return out;
+}
+
+}  // namespace
 
 std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
                                       const std::vector<ConlluSentence>& dev, std::ostream& log) {
   std::unique_ptr<Senter> senter(new Senter());
   const std::vector<Text> texts = texts_of(train);
+  senter->abbreviations_ = mine_abbreviations(texts);
   PerceptronTrainer trainer(2);
   std::vector<size_t> order(texts.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -212,13 +313,15 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
     for (size_t t : order) {
       const Text& text = texts[t];
       const auto words = pointers(text.words);
-      for (size_t k = 0; k + 1 < words.size(); ++k) {
+      size_t since_start = 1;
+      for (size_t k = 0; k + 1 < words.size(); ++k, ++since_start) {
         if (!is_candidate(*words[k], *words[k + 1])) continue;
-        boundary_features(words, text.spaced, k, features, lower);
+        senter->features_at(words, text.spaced, k, since_start, features, lower);
         trainer.tick();
         trainer.score(features.data(), features.size(), scores);
         const uint32_t guess = scores[1] > scores[0] ? 1 : 0;
         trainer.update(features.data(), features.size(), text.starts[k + 1], guess);
+        if (guess) since_start = 0;
       }
     }
   }
@@ -247,11 +350,27 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
   return senter;
 }
 
-void Senter::write(BinaryWriter& out) const { weights_.write(out); }
+void Senter::write(BinaryWriter& out) const {
+  weights_.write(out);
+  std::vector<std::string> sorted(abbreviations_.begin(), abbreviations_.end());
+  std::sort(sorted.begin(), sorted.end());
+  out.strings(sorted);
+}
 
 std::unique_ptr<Senter> Senter::read(BinaryReader& in) {
   std::unique_ptr<Senter> senter(new Senter());
   senter->weights_ = SparseWeights::read(in, 2);
+  senter->format_ = in.version();
+  if (senter->format_ < 2) return senter;
+  const size_t count = in.count(8);
+  if (count > kMaxAbbreviations) in.fail("too many abbreviations");
+  for (size_t k = 0; k < count; ++k) {
+    std::string word = in.str();
+    if (word.size() < 2 || word.size() > kMaxAbbreviationBytes || word.back() != '.' ||
+        find_invalid_utf8(word))
+      in.fail("a bad abbreviation");
+    if (!senter->abbreviations_.insert(std::move(word)).second) in.fail("a repeated abbreviation");
+  }
   return senter;
 }
 

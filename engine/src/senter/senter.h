@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/component.h"
@@ -16,6 +17,9 @@ namespace parlune::detail {
 class Senter final : public Component {
  public:
   static constexpr const char* kName = "senter";
+  // Version 2 adds outline and sentence-length features and mined abbreviations; version 1
+  // files keep their features and split as before.
+  static constexpr uint32_t kFormat = 2;
 
   // Learns from the training sentences, read as running text (documents, paragraphs or
   // blocks of sentences); `dev` serves the log only. Deterministic.
@@ -32,7 +36,14 @@ class Senter final : public Component {
 
  private:
   Senter() = default;
+  // Features of the boundary after words[k], `since_start` words into its sentence.
+  void features_at(const std::vector<const std::string*>& words,
+                   const std::vector<unsigned char>& spaced, size_t k, size_t since_start,
+                   std::vector<uint64_t>& out, std::string& lower) const;
+
   SparseWeights weights_;  // class 1: a sentence starts after the token
+  uint32_t format_ = kFormat;
+  std::unordered_set<std::string> abbreviations_;  // lower case, ending in "."
 };
 
 // Running texts made of the gold sentences: a document, else a paragraph, else a block of

@@ -10,6 +10,7 @@
 #include "model/components.h"
 #include "morphologizer/morphologizer.h"
 #include "parlune/nlp.h"
+#include "senter/senter.h"
 #include "tagger/tagger.h"
 #include "test_support.h"
 #include "test_tiny_treebank.h"
@@ -21,7 +22,7 @@ using parlune::test::TempDir;
 namespace {
 
 const char* const kNames[] = {Tagger::kName, AttributeRuler::kName, Lemmatizer::kName,
-                              Morphologizer::kName};
+                              Morphologizer::kName, Senter::kName};
 
 // The components trained on the tiny treebank, saved into `dir`.
 void save_tiny_components(const std::string& dir) {

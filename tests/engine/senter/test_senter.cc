@@ -1,0 +1,124 @@
+// The sentence splitter on hand-made running texts: numbered items, headings without a final
+// stop and abbreviations.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/binary_io.h"
+#include "base/conllu.h"
+#include "senter/senter.h"
+#include "test_support.h"
+#include "test_tiny_treebank.h"
+
+using namespace parlune::detail;
+
+namespace {
+
+// Sentences written as words split by single blanks, one text per "# newdoc".
+std::vector<ConlluSentence> treebank(const std::vector<std::vector<std::string>>& docs) {
+  std::ostringstream text;
+  for (const auto& doc : docs)
+    for (size_t s = 0; s < doc.size(); ++s) {
+      if (s == 0) text << "# newdoc\n";
+      std::istringstream words(doc[s]);
+      std::string w;
+      for (int id = 1; words >> w; ++id)
+        text << id << '\t' << w << "\t_\tX\t_\t_\t" << (id == 1 ? 0 : 1) << "\tdep\t_\t_\n";
+      text << '\n';
+    }
+  std::istringstream in(text.str());
+  ConlluReader reader(in, "senter.conllu");
+  std::vector<ConlluSentence> out;
+  ConlluSentence s;
+  while (reader.next(s)) out.push_back(s);
+  return out;
+}
+
+// The sentences the splitter finds in words split by single blanks.
+std::vector<std::string> split(const Senter& senter, const std::string& paragraph) {
+  std::vector<std::string> words;
+  std::istringstream in(paragraph);
+  for (std::string w; in >> w;) words.push_back(w);
+  Doc doc = parlune::test::make_doc(words);
+  for (auto& t : doc.tokens) t.space_after = true;
+  senter.process(doc);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < doc.tokens.size(); ++i) {
+    if (doc.tokens[i].sent_start || out.empty())
+      out.emplace_back();
+    else
+      out.back() += ' ';
+    out.back() += doc.tokens[i].text;
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> training_docs() {
+  const char* const names[] = {"Smith", "Jones", "Brown", "Green", "White", "Black"};
+  const char* const things[] = {"box", "door", "book", "form", "list", "card"};
+  std::vector<std::vector<std::string>> docs;
+  for (int d = 0; d < 40; ++d) {
+    std::vector<std::string> doc;
+    doc.push_back(std::string("Notes for ") + things[d % 6]);
+    doc.push_back(std::string("We met prof. ") + names[d % 6] + " at noon .");
+    doc.push_back("It is on page " + std::to_string(60 + d) + ".");
+    for (int item = 1; item <= 3 + d % 3; ++item)
+      doc.push_back(std::to_string(10 + (d * 5 + item) % 50) + ". ' " + things[(d + item) % 6] +
+                    " ' means the " + things[(d * item) % 6] + " ;");
+    doc.push_back(std::string("The ") + things[(d + 1) % 6] + " was read by " + names[(d + 2) % 6] +
+                  " .");
+    docs.push_back(doc);
+  }
+  return docs;
+}
+
+}  // namespace
+
+TEST(Senter, SplitsItemsHeadingsAndAbbreviations) {
+  std::ostringstream log;
+  const auto senter = Senter::train(treebank(training_docs()), {}, log);
+  struct Case {
+    const char* paragraph;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {"Notes for rope We met prof. Green at noon . 74. ' box ' means the card ; 88. ' door ' "
+       "means the form ;",
+       {"Notes for rope", "We met prof. Green at noon .", "74. ' box ' means the card ;",
+        "88. ' door ' means the form ;"}},
+      {"Notes for lamp The door was read by the cat .",
+       {"Notes for lamp", "The door was read by the cat ."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split(*senter, c.paragraph), c.sentences) << c.paragraph;
+}
+
+// Version 1 files hold the weights only; version 2 adds abbreviations, checked on reading.
+TEST(Senter, ReadsOlderFilesAndRefusesBadAbbreviations) {
+  std::ostringstream log;
+  const auto senter = Senter::train(treebank(training_docs()), {}, log);
+  BinaryWriter written;
+  senter->write(written);
+  BinaryReader whole(written.image("SENT", Senter::kFormat), "senter.bin", "SENT", Senter::kFormat);
+  const SparseWeights weights = SparseWeights::read(whole, 2);
+
+  BinaryWriter old;
+  weights.write(old);
+  BinaryReader old_in(old.image("SENT", 1), "senter.bin", "SENT", Senter::kFormat);
+  EXPECT_NO_THROW({
+    Senter::read(old_in);
+    old_in.expect_end();
+  });
+
+  const std::string bad_words[] = {"", "x", "noperiod", std::string(80, 'a') + ".", "\xff\xfe."};
+  for (const std::string& bad : bad_words) {
+    BinaryWriter out;
+    weights.write(out);
+    out.strings({"etc.", bad});
+    BinaryReader in(out.image("SENT", Senter::kFormat), "senter.bin", "SENT", Senter::kFormat);
+    EXPECT_THROW(Senter::read(in), parlune::Error) << bad;
+  }
+  BinaryWriter repeated;
+  weights.write(repeated);
+  repeated.strings({"etc.", "etc."});
+  BinaryReader in(repeated.image("SENT", Senter::kFormat), "senter.bin", "SENT", Senter::kFormat);
+  EXPECT_THROW(Senter::read(in), parlune::Error);
+}
