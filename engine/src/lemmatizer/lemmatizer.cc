@@ -140,7 +140,33 @@ void Lemmatizer::lemmatize(std::string_view form, std::string_view pos, const Ta
     return;
   }
   if (!joint_.empty() && lemmatize_compound(form, lower, pos, keys, out)) return;
+  if (lemma_search_ && lemmatize_hyphenated(form, lower, pos, keys, out)) return;
   lemmatize_unseen(form, lower, pos, keys, out);
+}
+
+bool Lemmatizer::lemmatize_hyphenated(std::string_view form, std::string_view lower,
+                                      std::string_view pos, const TagKeys& keys,
+                                      std::string& out) const {
+  const size_t hyphen = form.rfind('-');
+  if (hyphen == std::string_view::npos || hyphen == 0 || hyphen + 1 == form.size()) return false;
+  const std::string_view head = form.substr(0, hyphen + 1), tail = form.substr(hyphen + 1);
+  std::string tail_lower, tail_lemma;
+  lower_utf8(tail, tail_lower);
+  TagKeys tail_keys = keys;
+  tail_keys.count = std::min<size_t>(tail_keys.count, kKeysWithTags);
+  const uint32_t script = find_known(tail, tail_lower, tail_keys);
+  if (script != KeyTable::kMissing &&
+      apply_script(scripts_[script], tail, tail_lower, tail_lemma) && !tail_lemma.empty()) {
+    out.assign(head);
+    out += tail_lemma;
+    return true;
+  }
+  // The rest as an unseen word; the part before the hyphen keeps its case ("ATB-jobs").
+  lemmatize_unseen(form, lower, pos, keys, out);
+  if (out.size() > head.size() && lower_utf8(head) == out.substr(0, head.size()) &&
+      out.compare(0, head.size(), head) != 0)
+    out.replace(0, head.size(), head);
+  return true;
 }
 
 uint32_t Lemmatizer::find_known(std::string_view form, std::string_view lower,

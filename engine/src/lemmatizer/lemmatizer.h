@@ -44,7 +44,8 @@ class Lemmatizer final : public Component {
   // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
   // Version 1 files (keys of the fine tag alone, no features, front cuts or known lemmas)
   // still load and lemmatize as before; version 2 files lack the known lemmas, version 3 the
-  // compound parts and the classifier; version 4 files take the classifier's best class only.
+  // compound parts and the classifier; version 4 files take the classifier's best class only
+  // and treat hyphens and compounds as before.
   static std::unique_ptr<Lemmatizer> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
 
@@ -64,6 +65,11 @@ class Lemmatizer final : public Component {
   // known first part or lemma ("peltikaton" -> "pelti#katto"); false when there is none.
   bool lemmatize_compound(std::string_view form, std::string_view lower, std::string_view pos,
                           const TagKeys& keys, std::string& out) const;
+  // The lemma of an unseen word with a hyphen: the part before it as written, then the lemma
+  // of the known form after it, or else the lemma of the whole as an unseen word with the
+  // part before the hyphen as written ("ATB-jobs" -> "ATB-job"); false without a hyphen.
+  bool lemmatize_hyphenated(std::string_view form, std::string_view lower, std::string_view pos,
+                            const TagKeys& keys, std::string& out) const;
   // The lemma of an unseen word by the suffix and prefix rules, or by the classifier.
   void lemmatize_unseen(std::string_view form, std::string_view lower, std::string_view pos,
                         const TagKeys& keys, std::string& out) const;
@@ -94,8 +100,9 @@ class Lemmatizer final : public Component {
   std::vector<std::string> first_parts_;  // lemma beginnings before the last mark, lower-cased
   KeyTable first_part_ids_;               // a first part without its marks -> its index
   LemmaClassifier classifier_;            // when not empty, it replaces the rules for unseen words
-  // Version 5 on: the classifier's close runners-up may give a known lemma, and an unseen
-  // word's lemma made of a known first part and a known lemma gets the compound mark.
+  // Version 5 on: the classifier's close runners-up may give a known lemma, an unseen word's
+  // lemma made of a known first part and a known lemma gets the compound mark, and an unseen
+  // word with a hyphen keeps the part before it as written.
   bool lemma_search_ = true;
 };
 

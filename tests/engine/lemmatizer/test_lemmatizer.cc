@@ -258,6 +258,21 @@ TEST(Lemmatizer, UnseenCompounds) {
   EXPECT_EQ(lemma_of(*v4, "ulkokirjassa", "N", "NOUN"), "ulkokirja");
 }
 
+// An unseen word with a hyphen keeps the part before it as written: the rest is a known form
+// or an unseen word.
+TEST(Lemmatizer, HyphenatedWordsKeepTheirFirstPart) {
+  const std::vector<ConlluSentence> treebank = {
+      sentence({{"jobs", "job", "NOUN", "NNS"}, {"cats", "cat", "NOUN", "NNS"}}),
+      sentence({{"dogs", "dog", "NOUN", "NNS"}, {"Secumar", "Secumar", "PROPN", "NNP"}}),
+  };
+  expect_lemmas(treebank, {
+                              {"ATB-jobs", "NNS", "NOUN", "ATB-job"},  // known last part
+                              {"Olé-hats", "NNS", "NOUN", "Olé-hat"},  // unseen last part
+                              {"mini-jobs", "NNS", "NOUN", "mini-job"},
+                              {"jobs", "NNS", "NOUN", "job"},
+                          });
+}
+
 // The classifier's ranking starts with its best class and, as the margin grows, takes in
 // more of the others, each once, up to the limit asked for.
 TEST(LemmaClassifier, RanksTheBestFirstAndCloseClassesAfter) {
