@@ -77,9 +77,9 @@ def main():
 
     udpipe = {row[0]: row[1:] for row in read_tsv(args.udpipe)}
     print("| lang | treebank | train sents / words | split | UPOS | XPOS | UFeats | LEMMA "
-          "| tokens F1 | sent. F1 | tokens/s | package | UDPipe 1 (full data): UPOS / XPOS / "
+          "| tokens F1 | words F1 | sent. F1 | tokens/s | package | UDPipe 1 (full data): UPOS / XPOS / "
           "UFeats / LEMMA | UDPipe 1: words / sent. F1 |")
-    print("|---" * 14 + "|")
+    print("|---" * 15 + "|")
     missing = []
     for lang, name, treebank, _train, dev, test, _licence in read_tsv(args.table):
         package = package_of(args.release_dir, name)
@@ -104,7 +104,8 @@ def main():
         print(f"| {lang} | {source['name']} | {thousands(source['train']['sentences'])} / "
               f"{thousands(source['train']['tokens'])} | {split} | {figure(acc.get('upos'))} | "
               f"{figure(acc.get('xpos'))} | {figure(acc.get('feats'))} | "
-              f"{figure(acc.get('lemma'))} | {figure(acc.get('words_f1', acc.get('token_f1')))} | "
+              f"{figure(acc.get('lemma'))} | {figure(acc.get('token_f1'))} | "
+              f"{figure(acc.get('words_f1', acc.get('token_f1')))} | "
               f"{figure(acc.get('sentence_f1'))} | {speed} | "
               f"{os.path.getsize(package) / 1e6:.1f} MB | {tagging} | {raw} |")
     if missing:
