@@ -348,6 +348,8 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   std::set<std::string> learnt_lemmas;
   // Script counts per word type with its tags, for the classifier.
   std::map<std::pair<std::string, std::string>, std::map<uint32_t, uint32_t>> word_types;
+  // POS counts per fine tag, for lexicon entries, which name a tag only.
+  std::map<std::string, std::map<std::string, uint32_t>> tag_pos;
   size_t implausible = 0;
   for (const auto& s : train) {
     for (const auto& line : s.lines) {
@@ -366,6 +368,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
       const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
       const TagKeys keys = lem->keys(tag, line.cols[UPOS], feats);
       word_types[{form, line.cols[UPOS]}][id]++;
+      tag_pos[tag][line.cols[UPOS]]++;
       for (size_t i = 0; i < keys.count; ++i) {
         const uint64_t key = keys.keys[i];
         exact[word_key(form, key, 1)][id]++;
@@ -413,17 +416,23 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
     examples.push_back({type.first, type.second, most_frequent(counts)});
   lem->classifier_ = LemmaClassifier::train(examples, kMinClassTypes, kClassifierEpochs);
 
-  // Lexicon lemmas of forms the treebank lacks, where the rules get them wrong.
+  // Lexicon lemmas of forms the treebank lacks, where the rules or the classifier get them
+  // wrong when the word comes with its tag and the tag's most frequent POS, as in tagging.
   size_t from_lexicon = 0;
   std::string lower, buffer, out;
   for (const LexiconEntry& e : lexicon.entries) {
     if (e.lemma.empty() || e.lemma != lower_utf8(e.lemma) || !plausible_lemma(e.form, e.lemma))
       continue;
-    const TagKeys keys = lem->keys(e.tag, "", "");
+    std::string pos;
+    if (auto counts = tag_pos.find(e.tag); counts != tag_pos.end())
+      pos = std::max_element(counts->second.begin(), counts->second.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+    const TagKeys keys = lem->keys(e.tag, pos, "");
     lower_utf8(e.form, lower);
     const uint64_t key = word_key(lower, keys.keys[2], 1);
     if (exact.count(key)) continue;
-    lem->lemmatize(lower, "", keys, buffer, out);
+    lem->lemmatize(lower, pos, keys, buffer, out);
     if (out == e.lemma) continue;
     exact[key][script_id(derive_script(lower, e.lemma, true))]++;
     ++from_lexicon;
