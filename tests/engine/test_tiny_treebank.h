@@ -94,7 +94,7 @@ inline detail::Doc make_doc(const std::vector<std::string>& texts) {
 }
 
 // Format version of test images: the newest of every component (the lemmatizer's 5).
-constexpr uint32_t kTestVersion = 5;
+constexpr uint32_t kTestVersion = 6;
 
 // The payload a component writes, as a file image of `version`.
 inline std::string image_of(const detail::Component& c, uint32_t version = kTestVersion) {

@@ -26,6 +26,8 @@ constexpr size_t kRankedClasses = 8;
 constexpr double kRankMargin = 0.5;
 // Parts of compounds taken apart, in characters.
 constexpr size_t kMinFirstPart = 3, kMinLastPart = 3;
+// Both parts of an unseen word's lemma split at a known lemma that began no compound.
+constexpr size_t kMinLemmaHead = 5;
 // The rules for unseen words skip the key with the features: too sparse to beat the fine tag.
 constexpr size_t kFirstRuleKey = 1;
 
@@ -193,26 +195,51 @@ bool Lemmatizer::lemmatize_compound(std::string_view form, std::string_view lowe
   // one ("näkynyt" is no "näky" + "nyt").
   TagKeys tail_keys = keys;
   tail_keys.count = std::min<size_t>(tail_keys.count, kKeysWithTags);
-  std::string last_lemma;
-  // The longest known last part first.
+  std::string last_lemma, start;
+  // The longest known last part first; files of version 6 on then also take a beginning
+  // that is itself two parts ("maajoukkueuransa" -> "maa#joukkue#ura").
+  for (const bool split_head : {false, true}) {
+    if (split_head && !split_heads_) break;
+    for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
+      const size_t cut = prefix_bytes(lower, first);
+      std::string_view head = lower.substr(0, cut);
+      const std::string_view tail = lower.substr(cut);
+      const uint32_t script = find_known(tail, tail, tail_keys);
+      if (script == KeyTable::kMissing) continue;
+      if (head.back() == '-') head.remove_suffix(1);  // "raaka-aineita"
+      if (!(split_head ? split_compound_head(head, start) : compound_head(head, true, start)))
+        continue;
+      if (!apply_script(scripts_[script], tail, tail, last_lemma) || last_lemma.empty()) continue;
+      if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1))
+        start = capitalize_first(start);
+      out = start + joint_ + last_lemma;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Lemmatizer::compound_head(std::string_view head, bool lemma_too, std::string& start) const {
+  const uint32_t id = first_part_ids_.find(nonzero_key(hash_bytes(head, 48)));
+  if (id != KeyTable::kMissing) {
+    start = first_parts_[id];
+    return true;
+  }
+  if (!lemma_too || lemmas_.find(lemma_key(head)) == KeyTable::kMissing) return false;
+  start.assign(head);
+  return true;
+}
+
+bool Lemmatizer::split_compound_head(std::string_view head, std::string& start) const {
+  const size_t chars = char_count(head);
+  std::string second;
   for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
-    const size_t cut = prefix_bytes(lower, first);
-    std::string_view head = lower.substr(0, cut);
-    const std::string_view tail = lower.substr(cut);
-    const uint32_t script = find_known(tail, tail, tail_keys);
-    if (script == KeyTable::kMissing) continue;
-    if (head.back() == '-') head.remove_suffix(1);  // "raaka-aineita"
-    std::string start;
-    const uint32_t id = first_part_ids_.find(nonzero_key(hash_bytes(head, 48)));
-    if (id != KeyTable::kMissing)
-      start = first_parts_[id];
-    else if (lemmas_.find(lemma_key(head)) != KeyTable::kMissing)
-      start.assign(head);
-    else
+    const size_t cut = prefix_bytes(head, first);
+    if (!compound_head(head.substr(0, cut), false, start) ||
+        !compound_head(head.substr(cut), true, second))
       continue;
-    if (!apply_script(scripts_[script], tail, tail, last_lemma) || last_lemma.empty()) continue;
-    if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1)) start = capitalize_first(start);
-    out = start + joint_ + last_lemma;
+    start += joint_;
+    start += second;
     return true;
   }
   return false;
@@ -252,18 +279,27 @@ void Lemmatizer::mark_compound(std::string_view pos, std::string_view form, std:
   if (joint_.empty() || pos == "VERB" || lemma.find(joint_[0]) != std::string::npos) return;
   const std::string plain = lower_utf8(lemma);
   const size_t chars = char_count(plain);
-  // The longest known last part first, after a first part of the compound lemmas.
-  for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
-    const size_t cut = prefix_bytes(plain, first);
-    const std::string_view head = std::string_view(plain).substr(0, cut);
-    const std::string_view tail = std::string_view(plain).substr(cut);
-    if (lemmas_.find(lemma_key(tail)) == KeyTable::kMissing) continue;
-    const uint32_t id = first_part_ids_.find(nonzero_key(hash_bytes(head, 48)));
-    if (id == KeyTable::kMissing) continue;
-    std::string start = first_parts_[id];
-    if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1)) start = capitalize_first(start);
-    lemma = start + joint_ + std::string(tail);
-    return;
+  // The longest known last part first, after a first part of the compound lemmas; files of
+  // version 6 on then also take a beginning of two such parts, or a long known lemma before a
+  // long last part ("maksimirangaistus" -> "maksimi#rangaistus", "maksimi" never a first part).
+  for (const bool lemma_head : {false, true}) {
+    if (lemma_head && !split_heads_) break;
+    for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
+      const size_t cut = prefix_bytes(plain, first);
+      const std::string_view head = std::string_view(plain).substr(0, cut);
+      const std::string_view tail = std::string_view(plain).substr(cut);
+      if (lemmas_.find(lemma_key(tail)) == KeyTable::kMissing) continue;
+      std::string start;
+      const bool found = lemma_head ? first >= kMinLemmaHead && chars - first >= kMinLemmaHead &&
+                                          compound_head(head, true, start)
+                                    : compound_head(head, false, start) ||
+                                          (split_heads_ && split_compound_head(head, start));
+      if (!found) continue;
+      if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1))
+        start = capitalize_first(start);
+      lemma = start + joint_ + std::string(tail);
+      return;
+    }
   }
 }
 
@@ -560,6 +596,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
     if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);
   }
   lem->lemma_search_ = in.version() >= 5;
+  lem->split_heads_ = in.version() >= 6;
   return lem;
 }
 

@@ -45,7 +45,8 @@ class Lemmatizer final : public Component {
   // Version 1 files (keys of the fine tag alone, no features, front cuts or known lemmas)
   // still load and lemmatize as before; version 2 files lack the known lemmas, version 3 the
   // compound parts and the classifier; version 4 files take the classifier's best class only
-  // and treat hyphens and compounds as before.
+  // and treat hyphens and compounds as before; version 5 files split no compound into more
+  // than two parts.
   static std::unique_ptr<Lemmatizer> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
 
@@ -70,6 +71,12 @@ class Lemmatizer final : public Component {
   // part before the hyphen as written ("ATB-jobs" -> "ATB-job"); false without a hyphen.
   bool lemmatize_hyphenated(std::string_view form, std::string_view lower, std::string_view pos,
                             const TagKeys& keys, std::string& out) const;
+  // The marked form of a compound's beginning `head` (lower-cased): a first part of the
+  // compound lemmas, or where `lemma_too` a known lemma; false when it is neither.
+  bool compound_head(std::string_view head, bool lemma_too, std::string& start) const;
+  // `head` as a first part followed by a first part or known lemma ("maajoukkue" ->
+  // "maa#joukkue"); false when it does not split so.
+  bool split_compound_head(std::string_view head, std::string& start) const;
   // The lemma of an unseen word by the suffix and prefix rules, or by the classifier.
   void lemmatize_unseen(std::string_view form, std::string_view lower, std::string_view pos,
                         const TagKeys& keys, std::string& out) const;
@@ -104,6 +111,8 @@ class Lemmatizer final : public Component {
   // lemma made of a known first part and a known lemma gets the compound mark, and an unseen
   // word with a hyphen keeps the part before it as written.
   bool lemma_search_ = true;
+  // Version 6 on: a compound's beginning may itself be made of two known parts.
+  bool split_heads_ = true;
 };
 
 }  // namespace parlune::detail

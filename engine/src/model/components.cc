@@ -56,13 +56,14 @@ const Entry kComponents[] = {
     entry<Senter>("SENT", Senter::kFormat),
     // Version 2 of the lemmatizer keys its tables by tag, POS and features and cuts fronts;
     // version 3 adds the known lemmas, 4 the compound parts and the classifier for unseen
-    // words; version 5 (same layout) lets the classifier's close runners-up give a known lemma.
+    // words; version 5 (same layout) lets the classifier's close runners-up give a known lemma,
+    // version 6 (same layout) splits a compound's beginning into two known parts.
     // Version 2 of the tagger and the morphologizer (a tagger inside) added the classes of
     // an outside lexicon; version 1 files still load. Version 3 of the morphologizer adds the
     // labels settled by word and POS.
     entry<Tagger>("TAGR", 2),
     entry<AttributeRuler>("ATTR", 1),
-    entry<Lemmatizer>("LEMM", 5),
+    entry<Lemmatizer>("LEMM", 6),
     entry<Morphologizer>("MORF", 3),
 };
 
