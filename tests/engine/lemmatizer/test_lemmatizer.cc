@@ -230,6 +230,26 @@ TEST(Lemmatizer, TablesHoldOnlyPlausibleLemmas) {
       << log.str();
 }
 
+// A lexicon lemma the rules give without a POS is kept where, with the POS of its tag, the
+// classifier would take another ("wolves" is the treebank's only "-ves" -> "-f" word).
+TEST(Lemmatizer, LexiconLemmasHoldAgainstTheClassifier) {
+  const std::vector<ConlluSentence> treebank = {
+      sentence({{"wolves", "wolf", "NOUN", "NNS"}, {"cats", "cat", "NOUN", "NNS"}}),
+      sentence({{"dogs", "dog", "NOUN", "NNS"}, {"hats", "hat", "NOUN", "NNS"}}),
+      sentence({{"cups", "cup", "NOUN", "NNS"}, {"pens", "pen", "NOUN", "NNS"}}),
+      sentence({{"boxes", "box", "NOUN", "NNS"}, {"foxes", "fox", "NOUN", "NNS"}}),
+  };
+  Lexicon lexicon;
+  lexicon.entries = {{"aardwolves", "NNS", "aardwolf"}};
+  std::ostringstream log;
+  const auto with_lexicon = Lemmatizer::train(treebank, treebank, lexicon, log);
+  EXPECT_EQ(lemma_of(*with_lexicon, "aardwolves", "NNS", "NOUN"), "aardwolf");
+  EXPECT_EQ(lemma_of(*with_lexicon, "aardwolves", "NNS", ""), "aardwolf");
+  // Without the lexicon the classifier decides.
+  const auto without = Lemmatizer::train(treebank, treebank, log);
+  EXPECT_NE(lemma_of(*without, "aardwolves", "NNS", "NOUN"), "aardwolf");
+}
+
 // An unseen compound takes the lemma of its known last part after a known first part, joined
 // by the treebank's mark; other unseen words are left to the rules and the classifier.
 TEST(Lemmatizer, UnseenCompounds) {
