@@ -20,6 +20,14 @@ constexpr size_t kBlockSentences = 10;
 constexpr size_t kMaxAbbreviations = 20000;
 constexpr size_t kMaxAbbreviationBytes = 64;
 
+// 'X' for a capital letter, 'x' for any other; `letter` holds one letter.
+char letter_case(std::string_view letter) {
+  if (letter.size() == 1) return letter[0] >= 'A' && letter[0] <= 'Z' ? 'X' : 'x';
+  std::string lower;
+  lower_utf8(letter, lower);
+  return lower != letter ? 'X' : 'x';
+}
+
 // What a token looks like at a possible boundary: its first character's class and case.
 char kind_of(std::string_view text) {
   if (text.empty()) return '-';
@@ -36,11 +44,8 @@ char kind_of(std::string_view text) {
       return 'p';
     case CharClass::Symbol:
       return 's';
-    case CharClass::Letter: {
-      std::string lower;
-      lower_utf8(text.substr(0, i), lower);
-      return lower != text.substr(0, i) ? 'X' : 'x';
-    }
+    case CharClass::Letter:
+      return letter_case(text.substr(0, i));
     default:
       return '-';
   }
@@ -120,12 +125,9 @@ std::string shape_of(std::string_view text) {
     const char32_t c = next_code_point(text, i);
     char mark;
     switch (char_class(c)) {
-      case CharClass::Letter: {
-        std::string lower;
-        lower_utf8(text.substr(start, i - start), lower);
-        mark = lower != text.substr(start, i - start) ? 'X' : 'x';
+      case CharClass::Letter:
+        mark = letter_case(text.substr(start, i - start));
         break;
-      }
       case CharClass::Digit:
         mark = 'd';
         break;
