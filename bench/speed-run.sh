@@ -4,8 +4,8 @@
 #      left out in turn, model load, peak memory);
 #   2. `parlune-nlp tag --format text` over the same text repeated to about 1 M tokens, on one
 #      thread and on two (wall and CPU time, peak memory, the two outputs compared);
-#   3. NLTK's averaged perceptron tagger over the same tokens, when NLTK and its tagger's data
-#      are installed on this machine (nothing is installed or downloaded here).
+#   3. NLTK's averaged perceptron (Debian python3-nltk), trained on the treebank's train file,
+#      tagging the same words, and the ratio of the two (nothing is installed or downloaded).
 #
 # Usage: bench/speed-run.sh [MODEL] [TEXT.conllu] [TOKENS]
 #   MODEL  a model folder or package (.whl); default the shipped English package
@@ -16,7 +16,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$repo/build}
-model=${1:-$repo/to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl}
+model=${1:-$(ls "$repo"/to_include/language_models/en_core_web_sm-*-py3-none-any.whl | head -n 1)}
 text=${2:-$repo/../shared/ud/UD_English-EWT/test.conllu}
 target=${3:-1000000}
 
@@ -51,31 +51,65 @@ repeats=$(( (target + sample_words - 1) / sample_words ))
 for _ in $(seq "$repeats"); do cat "$work/sample.txt"; done >"$work/text.txt"
 echo "== 2. parlune-nlp tag --format text, $(wc -l <"$work/text.txt") lines, $(wc -w <"$work/text.txt") blank-separated words"
 for threads in 1 2; do
-  /usr/bin/time -f "threads $threads: %e s wall, %U s user, %S s system, peak %M KB" \
+  /usr/bin/time -o "$work/time.$threads" -f "%e %U %S %M" \
     "$build/parlune-nlp" tag --model "$model" --format text --threads "$threads" \
     --input "$work/text.txt" --output "$work/out.$threads.conllu"
+  read -r wall user sys peak <"$work/time.$threads"
+  echo "threads $threads: $wall s wall, $user s user, $sys s system, peak $peak KB"
 done
+words=$(grep -c -E $'^[0-9]+\t' "$work/out.1.conllu" || true)
+wall1=$(cut -d' ' -f1 "$work/time.1")
+wall2=$(cut -d' ' -f1 "$work/time.2")
+awk -v n="$words" -v w1="$wall1" -v w2="$wall2" 'BEGIN {
+  printf "parlune-nlp tag: %d words; one thread %.0f words/s (wall, process start included); two threads %.2fx one\n",
+         n, n / w1, w1 / w2 }'
 if cmp -s "$work/out.1.conllu" "$work/out.2.conllu"; then
   echo "outputs of 1 and 2 threads: identical"
 else
   echo "outputs of 1 and 2 threads: DIFFERENT"
 fi
 
-echo "== 3. NLTK averaged perceptron tagger (the same tokens, already split)"
-if ! python3 -c 'import nltk' 2>/dev/null; then
-  echo "skipped: NLTK is not installed on this machine"
+# NLTK is Debian's python3-nltk under Debian's Python; its perceptron is trained here on the
+# training file of the text's treebank, so nothing is downloaded.
+nltk_train=${NLTK_TRAIN:-$(dirname "$text")/train.conllu}
+echo "== 3. NLTK averaged perceptron tagger, trained on $nltk_train, over the same words"
+py=/usr/bin/python3
+if ! "$py" -c 'import nltk' 2>/dev/null; then
+  echo "skipped: NLTK is not installed on this machine (Debian package python3-nltk)"
   exit 0
 fi
+[ -f "$nltk_train" ] || die "no training file $nltk_train for NLTK (set NLTK_TRAIN)"
 awk -F'\t' '/^[0-9]+\t/ { printf "%s ", $2 } /^$/ { print "" }' "$work/out.1.conllu" >"$work/tokens.txt"
-python3 - "$work/tokens.txt" <<'EOF' || echo "skipped: NLTK's tagger data is not installed"
+"$py" - "$nltk_train" "$work/tokens.txt" "$words" "$wall1" <<'EOF'
 import sys, time
 from nltk.tag.perceptron import PerceptronTagger
-tagger = PerceptronTagger()
-sentences = [line.split() for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
-tokens = sum(len(s) for s in sentences)
-start, cpu = time.perf_counter(), time.process_time()
+
+def read_conllu(path):
+    sentence = []
+    for line in open(path, encoding="utf-8"):
+        line = line.rstrip("\n")
+        if not line:
+            if sentence:
+                yield sentence
+            sentence = []
+        elif not line.startswith("#"):
+            cols = line.split("\t")
+            if cols[0].isdigit():
+                sentence.append((cols[1], cols[4] if cols[4] != "_" else cols[3]))
+    if sentence:
+        yield sentence
+
+train_path, tokens_path, ours, our_wall = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
+tagger = PerceptronTagger(load=False)
+start = time.process_time()
+tagger.train(list(read_conllu(train_path)), nr_iter=5)
+print(f"NLTK training: {time.process_time() - start:.1f} s CPU, 5 iterations")
+sentences = [line.split() for line in open(tokens_path, encoding="utf-8") if line.strip()]
+words = sum(len(s) for s in sentences)
+start = time.perf_counter()
 for s in sentences:
     tagger.tag(s)
-wall, cpu = time.perf_counter() - start, time.process_time() - cpu
-print(f"NLTK PerceptronTagger: {tokens} tokens, {cpu:.2f} s CPU, {tokens / cpu:,.0f} tokens/s (CPU)")
+wall = time.perf_counter() - start
+print(f"NLTK PerceptronTagger: {words} words, {wall:.2f} s wall, {words / wall:,.0f} words/s (tagging only)")
+print(f"parlune-nlp tag --threads 1 (process start included) against NLTK: {(ours / our_wall) / (words / wall):.1f}x")
 EOF
