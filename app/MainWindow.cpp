@@ -25,9 +25,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), fileIOGUI(documen
   help_file = getBaseNames.get_resource_path(QStringLiteral("help.pdf"));
   license_file = getBaseNames.get_resource_path(QStringLiteral("license.pdf"));
   version_history_file = getBaseNames.get_resource_path(QStringLiteral("version_history.pdf"));
-  language_models_whl_path = getBaseNames.get_resource_path(QStringLiteral("language_models"));
-  language_models_build_path =
-      getBaseNames.get_resource_path(QStringLiteral("language_model_builds"));
   createModelFolders();
 
   set_up_language_combobox();
@@ -42,15 +39,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), fileIOGUI(documen
 MainWindow::~MainWindow() { stopAndWaitForJob(); }
 
 void MainWindow::createModelFolders() {
-  for (const QString& folder : {language_models_whl_path, language_models_build_path}) {
-    if (QFileInfo(folder).isDir()) continue;
-    // One level only: the resource folder itself is never created here.
-    if (!QDir().mkdir(folder))
-      dialogs::warning(this, QStringLiteral("Warning"),
-                       QStringLiteral("The model folder %1 could not be created. Check that the "
-                                      "resource folder exists and is writable.")
-                           .arg(QDir::toNativeSeparators(folder)));
-  }
+  for (const QString& folder : modelStore.createFolders())
+    dialogs::warning(this, QStringLiteral("Warning"),
+                     QStringLiteral("The model folder %1 could not be created. Check that the "
+                                    "resource folder exists and is writable.")
+                         .arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::center() {

@@ -13,6 +13,7 @@
 #include "helpers/FileIOGUI.h"
 #include "helpers/GetBaseNames.h"
 #include "jobs/JobParams.h"
+#include "models/ModelStore.h"
 #include "ui_mainwindow.h"
 
 class JobWorker;
@@ -40,12 +41,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void set_up_language_combobox();
   // The unpacked model folder of a key, or why there is none (empty when the model is
   // simply not installed).
-  struct ModelFolder {
-    std::optional<QString> path;
-    QString reason;
-  };
   // The unpacked model folder of `key`, unpacking its package file first when needed.
-  ModelFolder prepare_model_folder(const QString& key);
+  ModelStore::Folder prepare_model_folder(const QString& key);
   std::optional<QString> get_model_path(const QString& key) {
     return prepare_model_folder(key).path;
   }
@@ -73,7 +70,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
 
   GetBaseNames getBaseNames;
   QString icon_file, help_file, license_file, version_history_file;
-  QString language_models_whl_path, language_models_build_path;
+  // The package and build folders of the resource folder.
+  const ModelStore modelStore{ModelStore::inResourceFolder(getBaseNames.resourceFolder())};
   QString copyrightYear, releaseDate, description;
   // The tag set viewer last opened; the next request replaces it.
   std::unique_ptr<TagSetViewer> tagSetViewer;

@@ -5,7 +5,7 @@
 #include "models/LanguageModelManager.h"
 
 void MainWindow::open_model_manager() {
-  LanguageModelManager manager(language_models_whl_path, language_models_build_path, this);
+  LanguageModelManager manager(modelStore, this);
   manager.setWindowIcon(QIcon(icon_file));
   manager.exec();
   // Whatever changed on disk, the list is read again from the folders.

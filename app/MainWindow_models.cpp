@@ -1,12 +1,9 @@
 // The language list and turning its model key into a loaded pipeline.
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 #include "MainWindow.h"
 #include "models/ModelPackage.h"
-#include "models/get_installed_language_models.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -21,8 +18,7 @@ std::vector<std::string> toStd(const QStringList& names) {
 
 void MainWindow::set_up_language_combobox() {
   comboBoxLanguage->clear();
-  const InstalledModelMap installed =
-      get_installed_language_models(language_models_whl_path, language_models_build_path);
+  const InstalledModelMap installed = modelStore.installed();
   std::vector<ModelEntry> entries;
   for (const auto& item : installed) entries.push_back(item.first);
   // QString compares by UTF-16 code units, not by locale.
@@ -35,35 +31,25 @@ void MainWindow::set_up_language_combobox() {
   }
 }
 
-MainWindow::ModelFolder MainWindow::prepare_model_folder(const QString& key) {
-  const QDir build(language_models_build_path);
-  const QStringList packages =
-      QDir(language_models_whl_path)
-          .entryList({QStringLiteral("*.whl")}, QDir::Files, QDir::Unsorted);
-  QString reason;
-  for (const QString& name : packages) {
-    if (!name.endsWith(QLatin1String(".whl"))) continue;
-    const std::optional<QString> packageKey = model_key_of(name.chopped(4));
-    if (!packageKey || *packageKey != key || build.exists(key)) continue;
+ModelStore::Folder MainWindow::prepare_model_folder(const QString& key) {
+  return modelStore.unpackedFolder(key, [this, &key](const QString& packagePath) {
     dialogs::information(
         this, QStringLiteral("Information"),
         QStringLiteral("The model will be unzipped ready for use. This happens the "
                        "first time a new model is used."));
-    reason = unzip_whl_file(QDir(language_models_whl_path).filePath(name), key);
-  }
-  if (!key.isEmpty() && build.exists(key)) return {build.filePath(key), QString()};
-  return {std::nullopt, reason};
+    return unzip_whl_file(packagePath, key);
+  });
 }
 
 QString MainWindow::unzip_whl_file(const QString& whlFile, const QString& key) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QString error = model_package::unpack(whlFile, key, language_models_build_path);
+  const QString error = modelStore.unpack(whlFile, key);
   QApplication::restoreOverrideCursor();
   return error;
 }
 
 NlpPipeline MainWindow::load_model(const std::optional<QString>& key) {
-  const ModelFolder folder = key ? prepare_model_folder(*key) : ModelFolder{};
+  const ModelStore::Folder folder = key ? prepare_model_folder(*key) : ModelStore::Folder{};
   QString reason = folder.reason;
   if (folder.path) {
     try {

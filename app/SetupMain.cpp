@@ -8,6 +8,8 @@
 #include <QStyleFactory>
 
 #include "MainWindow.h"
+#include "helpers/GetBaseNames.h"
+#include "models/ModelStore.h"
 
 namespace startup {
 
@@ -78,6 +80,9 @@ SetupResult setupMain(int& argc, char** argv, const std::function<MainWindow*()>
   const QFont font = chooseApplicationFont();
   result.app->setStyleSheet(startup::styleSheetFor(font.family(), font.pointSize()));
 
+  // A shipped model package that an upgrade replaces or withdraws takes its unpacked folder
+  // with it.
+  GetBaseNames::setShippedFileChanged(&ModelStore::forgetUnpackedOf);
   result.window.reset(makeWindow());
   result.window->setCopyright(constants.releaseYear);
   result.window->setReleaseDate(

@@ -17,6 +17,11 @@ QString& resourceFolderOverride() {
   return folder;
 }
 
+resources::ShippedFileChanged& shippedFileChanged() {
+  static resources::ShippedFileChanged changed;
+  return changed;
+}
+
 }  // namespace
 
 namespace resources {
@@ -55,18 +60,19 @@ bool copyTree(const QString& from, const QString& to) {
   return true;
 }
 
-QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy) {
+QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy,
+                               const ShippedFileChanged& changed) {
   const QString folder = QDir(dataDir).filePath(QLatin1String(appconfig::kInstalledFolder));
   const bool shipped = QFileInfo(installedCopy).isDir();
   if (QFileInfo(folder).isDir()) {
     // After an upgrade: what the package ships now. A failure keeps the folder as it is.
-    if (shipped) refreshShippedResources(installedCopy, folder);
+    if (shipped) refreshShippedResources(installedCopy, folder, changed);
     return folder;
   }
   // Seed a temporary folder first, so an interrupted first start is simply done again.
   const QString partial = folder + QStringLiteral(".partial");
   QDir(partial).removeRecursively();
-  if (shipped && QDir().mkpath(partial) && refreshShippedResources(installedCopy, partial) &&
+  if (shipped && QDir().mkpath(partial) && refreshShippedResources(installedCopy, partial, changed) &&
       QDir().rename(partial, folder))
     return folder;
   QDir(partial).removeRecursively();
@@ -86,7 +92,7 @@ GetBaseNames::GetBaseNames(const QString& developmentFolder) {
   if (resourceFolder_.isEmpty()) {
     resourceFolder_ = resources::prepareInstalledFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-        resources::installedCopyFolder(exeDir));
+        resources::installedCopyFolder(exeDir), shippedFileChanged());
   }
 }
 
@@ -96,4 +102,8 @@ QString GetBaseNames::get_resource_path(const QString& relativePath) const {
 
 void GetBaseNames::setResourceFolderOverride(const QString& folder) {
   resourceFolderOverride() = folder;
+}
+
+void GetBaseNames::setShippedFileChanged(const resources::ShippedFileChanged& changed) {
+  shippedFileChanged() = changed;
 }

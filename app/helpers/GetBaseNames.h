@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "helpers/ShippedResources.h"
+
 class GetBaseNames {
  public:
   // Settles the resource folder once. `developmentFolder` is the folder name looked for at
@@ -16,6 +18,9 @@ class GetBaseNames {
 
   // Tests point every GetBaseNames made afterwards at `folder`; an empty text undoes it.
   static void setResourceFolderOverride(const QString& folder);
+  // What an installed build's refresh of the shipped resources tells (see
+  // refreshShippedResources); set once at start-up.
+  static void setShippedFileChanged(const resources::ShippedFileChanged& changed);
 
  private:
   QString resourceFolder_;
@@ -32,8 +37,9 @@ QString installedCopyFolder(const QString& executableDir);
 
 // The writable resource folder of an installed build, `app_resources` in `dataDir`.
 // On first start (the folder is missing) it is seeded with a copy of `installedCopy`; later
-// starts bring it in step with `installedCopy` (refreshShippedResources).
-QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy);
+// starts bring it in step with `installedCopy` (refreshShippedResources, telling `changed`).
+QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy,
+                               const ShippedFileChanged& changed = {});
 
 // Copies the folder tree `from` into `to` (created when missing); false on the first failure.
 bool copyTree(const QString& from, const QString& to);

@@ -9,12 +9,7 @@
 #include <QMap>
 #include <QSaveFile>
 
-#include "models/get_installed_language_models.h"
-
 namespace {
-
-const QString kPackageFolder = QStringLiteral("language_models");
-const QString kBuildFolder = QStringLiteral("language_model_builds");
 
 struct ShippedFile {
   qint64 size = -1;
@@ -100,20 +95,12 @@ bool copyReplacing(const QString& from, const QString& to) {
   return source.atEnd() && target.commit();
 }
 
-// The unpacked folder made from the model package at `relative`, if it is one.
-void removeUnpackedModel(const QString& folder, const QString& relative) {
-  const QFileInfo info(relative);
-  if (info.path() != kPackageFolder || info.suffix() != QLatin1String("whl")) return;
-  const std::optional<QString> key = model_key_of(info.completeBaseName());
-  if (!key || !isInsidePath(*key)) return;
-  QDir(QDir(folder).filePath(kBuildFolder + QLatin1Char('/') + *key)).removeRecursively();
-}
-
 }  // namespace
 
 namespace resources {
 
-bool refreshShippedResources(const QString& installedCopy, const QString& folder) {
+bool refreshShippedResources(const QString& installedCopy, const QString& folder,
+                             const ShippedFileChanged& changed) {
   const QDir target(folder);
   const QString listPath = target.filePath(QLatin1String(kShippedListName));
   const ShippedList before = readShippedList(listPath);
@@ -142,7 +129,7 @@ bool refreshShippedResources(const QString& installedCopy, const QString& folder
     const bool existed = QFileInfo::exists(path);
     if (existed && sha256Of(path) == it->sha256) continue;
     if (!copyReplacing(QDir(installedCopy).filePath(it.key()), path)) return false;
-    if (existed) removeUnpackedModel(folder, it.key());
+    if (existed && changed) changed(folder, it.key());
   }
 
   for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -150,7 +137,7 @@ bool refreshShippedResources(const QString& installedCopy, const QString& folder
     const QString path = target.filePath(it.key());
     if (!QFileInfo(path).isFile() || sha256Of(path) != it->sha256) continue;
     if (!QFile::remove(path)) return false;
-    removeUnpackedModel(folder, it.key());
+    if (changed) changed(folder, it.key());
   }
   return writeShippedList(listPath, now);
 }

@@ -11,9 +11,8 @@
 #include "models/ModelRelease.h"
 #include "parlune/nlp.h"
 
-LanguageModelManager::LanguageModelManager(const QString& whlPath, const QString& buildPath,
-                                           QWidget* /*opener*/)
-    : QDialog(nullptr) {
+LanguageModelManager::LanguageModelManager(const ModelStore& store, QWidget* /*opener*/)
+    : QDialog(nullptr), store(store) {
   setupUi(this);
   setWindowTitle(QStringLiteral("Language Model Manager"));
 
@@ -22,17 +21,15 @@ LanguageModelManager::LanguageModelManager(const QString& whlPath, const QString
   model_sizes_path = baseNames.get_resource_path(QStringLiteral("model_sizes.json"));
   model_sizes = model_release::read_model_sizes(model_sizes_path);
 
-  language_models_whl_path = whlPath;
-  language_models_build_path = buildPath;
   engine_version = QString::fromStdString(parlune::engine_version());
-  available_models = get_installed_language_models(whlPath, buildPath);
+  available_models = store.installed();
 
   network_ = new QNetworkAccessManager(this);
   downloader_ = new ModelDownloader(network_, this);
   connect(downloader_, &ModelDownloader::progressChanged, this, [this](int value) {
     progressBar->setValue(value);
     labelDownloadStatus->setText(QStringLiteral("Downloading...") +
-                                 model_release::package_file_name(downloading));
+                                 ModelKey::parse(downloading)->packageFileName());
   });
   connect(downloader_, &ModelDownloader::finished, this, &LanguageModelManager::downloadFinished);
 
@@ -103,14 +100,14 @@ void LanguageModelManager::populate_tree() {
   for (const QString& name : names) {
     if (name == QLatin1String("en_vectors_web_lg") || name.endsWith(QLatin1String("_trf")))
       continue;
-    const QString key = name + QLatin1Char('-') + version;
-    const QString file = model_release::package_file_name(key);
+    const ModelKey key(name, version);
+    const QString file = key.packageFileName();
     const QString sizeText = model_sizes.contains(file)
                                  ? QStringLiteral("%1 MB").arg(model_sizes.value(file) / 1048576)
                                  : QString();
-    const QString code = name.left(2);
-    const QString thisLanguage = code == QLatin1String("xx") ? QStringLiteral("Universal")
-                                                             : get_language_name_from_code(code);
+    const QString thisLanguage = key.isMultiLanguage()
+                                     ? QStringLiteral("Universal")
+                                     : get_language_name_from_code(key.languageCode());
     if (languageName.isEmpty() || languageName != thisLanguage) {
       languageName = thisLanguage;
       language = new QTreeWidgetItem(treeWidget);
@@ -124,7 +121,7 @@ void LanguageModelManager::populate_tree() {
     model->setFlags(model->flags() | Qt::ItemIsUserCheckable);
     if (installed.contains(name)) {
       model->setCheckState(0, Qt::Checked);
-      language_model_library.insert(key);
+      language_model_library.insert(key.text());
     } else {
       model->setCheckState(0, Qt::Unchecked);
     }
@@ -133,7 +130,7 @@ void LanguageModelManager::populate_tree() {
 }
 
 void LanguageModelManager::readModelItem(QTreeWidgetItem* item) {
-  const QString key = item->text(0) + QLatin1Char('-') + get_model_version();
+  const QString key = ModelKey(item->text(0), get_model_version()).text();
   if (item->checkState(0) == Qt::Checked)
     language_model_library.insert(key);
   else

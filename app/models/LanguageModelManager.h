@@ -12,7 +12,7 @@
 #include <deque>
 
 #include "helpers/FileIOGUI.h"
-#include "models/get_installed_language_models.h"
+#include "models/ModelStore.h"
 #include "ui_download_manager.h"
 
 class ModelDownloader;
@@ -24,7 +24,7 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   Q_OBJECT
  public:
   // Builds and shows the dialog; `opener` is not made its parent.
-  LanguageModelManager(const QString& whlPath, const QString& buildPath, QWidget* opener);
+  LanguageModelManager(const ModelStore& store, QWidget* opener);
   ~LanguageModelManager() override;
 
   QStringList get_release_models() const;
@@ -43,7 +43,7 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   // The file dialog of "Install from file..."; tests answer it.
   FileDialogs fileDialogs = FileDialogs::system();
 
-  QString language_models_whl_path, language_models_build_path;
+  const ModelStore store;
   QString compatibility_file_path, model_sizes_path;
   QMap<QString, qint64> model_sizes;
   QString engine_version;
@@ -78,7 +78,6 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   void finishApply();
   void reportFailure(const QString& key, const QString& text);
   void setApplying(bool on);
-  QStringList modelFolders() const;
 
   QPushButton* pushButtonInstallFromFile = nullptr;
   QNetworkAccessManager* network_ = nullptr;

@@ -9,17 +9,11 @@
 #include <optional>
 
 #include "models/LanguageModelManager.h"
-#include "models/ModelDeletion.h"
 #include "models/ModelDownloader.h"
 #include "models/ModelPackageCheck.h"
 #include "models/ModelRelease.h"
-#include "models/PackageFolder.h"
 #include "widgets/Dialogs.h"
 #include "widgets/MessageBoxScroll.h"
-
-QStringList LanguageModelManager::modelFolders() const {
-  return {language_models_whl_path, language_models_build_path};
-}
 
 void LanguageModelManager::setApplying(bool on) {
   applying = on;
@@ -34,8 +28,7 @@ void LanguageModelManager::on_accept() {
   setApplying(true);
   failures.clear();
   deletionPass();
-  available_models =
-      get_installed_language_models(language_models_whl_path, language_models_build_path);
+  available_models = store.installed();
   QStringList keys = language_model_library.values();
   std::sort(keys.begin(), keys.end());
   downloadQueue.clear();
@@ -54,7 +47,7 @@ void LanguageModelManager::deletionPass() {
       if (language_model_library.contains(key) || tried.contains(entry.path)) continue;
       tried.insert(entry.path);
       removedAny = true;
-      const QString error = remove_model_path(entry.path, modelFolders());
+      const QString error = store.remove(entry.path);
       if (!error.isEmpty()) {
         reportFailure(key, QStringLiteral("The model %1 could not be deleted. %2").arg(key, error));
         continue;
@@ -63,8 +56,7 @@ void LanguageModelManager::deletionPass() {
       plainTextEditDelete->setPlainText(items_to_remove.join(QLatin1Char(';')));
     }
     if (!removedAny) break;
-    available_models =
-        get_installed_language_models(language_models_whl_path, language_models_build_path);
+    available_models = store.installed();
   }
   // A key whose deletion failed stays listed.
   for (const auto& failure : failures)
@@ -75,7 +67,8 @@ void LanguageModelManager::deletionPass() {
 void LanguageModelManager::download_model(const QString& key) {
   progressBar->setValue(0);
   downloading = key;
-  downloader_->start(key, model_release::download_address(key), language_models_whl_path);
+  const ModelKey modelKey = *ModelKey::parse(key);
+  downloader_->start(modelKey, model_release::download_address(modelKey), store);
 }
 
 void LanguageModelManager::downloadNext() {
@@ -94,7 +87,7 @@ void LanguageModelManager::downloadFinished(const QString& key, const QString& e
     progressBar->setValue(0);
     reportFailure(key,
                   QStringLiteral("The model %1 could not be downloaded from %2. %3")
-                      .arg(key, model_release::download_address(key).toDisplayString(), error));
+                      .arg(key, model_release::download_address(*ModelKey::parse(key)).toDisplayString(), error));
     if (!items_to_add.contains(key)) items_to_add << key;
   }
   plainTextEditDownload->setPlainText(items_to_add.join(QLatin1Char(';')));
@@ -108,8 +101,7 @@ void LanguageModelManager::reportFailure(const QString& key, const QString& text
 }
 
 void LanguageModelManager::finishApply() {
-  available_models =
-      get_installed_language_models(language_models_whl_path, language_models_build_path);
+  available_models = store.installed();
   setApplying(false);
   if (failures.isEmpty()) {
     labelDownloadStatus->setText(QStringLiteral("Library is up to date."));
@@ -143,33 +135,36 @@ void LanguageModelManager::install_from_file() {
   const QStringList paths = fileDialogs.getOpenFileNames(
       this, QStringLiteral("Install model package(s)"), QDir::homePath(),
       QStringLiteral("Model packages (*.whl);;All Files (*)"));
-  QStringList problems, installed;
+  QStringList problems, installedKeys;
+  std::vector<ModelKey> installed;
   for (const QString& path : paths) {
     const QString name = QFileInfo(path).fileName();
-    const std::optional<QString> key =
-        name.endsWith(QLatin1String(".whl")) ? model_key_of(name.chopped(4)) : std::nullopt;
+    const std::optional<ModelKey> key = ModelKey::fromPackageFileName(name);
     QString error;
-    if (!key || !fits_engine_version(*key, engine_version)) {
+    if (!key || !fits_engine_version(key->text(), engine_version)) {
       error = QStringLiteral(
                   "Its name does not name a model of this engine version (%1): "
-                  "\"<model name>-%2-py3-none-any.whl\" is expected.")
-                  .arg(engine_version, get_model_version());
-    } else if ((error = check_model_package(path, *key)).isEmpty()) {
-      error = copy_package_into(path, language_models_whl_path, *key);
+                  "\"%2\" is expected.")
+                  .arg(engine_version,
+                       ModelKey(QStringLiteral("<model name>"), get_model_version())
+                           .packageFileName());
+    } else if ((error = check_model_package(path, key->text())).isEmpty()) {
+      error = store.install(path, *key);
     }
-    if (error.isEmpty())
-      installed << *key;
-    else
+    if (error.isEmpty()) {
+      installed.push_back(*key);
+      installedKeys << key->text();
+    } else {
       problems
           << QStringLiteral("%1 was not installed. %2").arg(QDir::toNativeSeparators(path), error);
+    }
   }
   if (paths.isEmpty()) return;
-  available_models =
-      get_installed_language_models(language_models_whl_path, language_models_build_path);
+  available_models = store.installed();
   // Tick the models now installed, as the tree does for installed models when it opens.
   for (QTreeWidgetItemIterator it(treeWidget); *it; ++it)
-    for (const QString& key : installed)
-      if ((*it)->parent() && (*it)->text(0) == key.section(QLatin1Char('-'), 0, 0))
+    for (const ModelKey& key : installed)
+      if ((*it)->parent() && (*it)->text(0) == key.modelName())
         (*it)->setCheckState(0, Qt::Checked);
   refreshLists();
   if (!problems.isEmpty()) {
@@ -177,6 +172,6 @@ void LanguageModelManager::install_from_file() {
     dialogs::warning(this, QStringLiteral("Warning"), problems.join(QStringLiteral("\n\n")));
   } else {
     labelDownloadStatus->setText(
-        QStringLiteral("Installed %1.").arg(installed.join(QStringLiteral(", "))));
+        QStringLiteral("Installed %1.").arg(installedKeys.join(QStringLiteral(", "))));
   }
 }

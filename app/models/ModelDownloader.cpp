@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,8 +10,6 @@
 #include <QSslError>
 
 #include "models/ModelPackageCheck.h"
-#include "models/ModelRelease.h"
-#include "models/PackageFolder.h"
 
 namespace {
 
@@ -56,14 +53,13 @@ ModelDownloader::ModelDownloader(QNetworkAccessManager* network, QObject* parent
 
 ModelDownloader::~ModelDownloader() { cleanUp(); }
 
-void ModelDownloader::start(const QString& key, const QUrl& url, const QString& packageFolder) {
+void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelStore& store) {
   cleanUp();
   key_ = key;
+  store_ = store;
   received_ = 0;
   progress_.reset();
   sslProblem_.clear();
-  const QString fileName = model_release::package_file_name(key);
-  target_ = QDir(packageFolder).filePath(fileName);
   // A failure found before any transfer is reported from the event loop, like the others.
   const auto failSoon = [this](const QString& error) {
     QMetaObject::invokeMethod(
@@ -76,10 +72,10 @@ void ModelDownloader::start(const QString& key, const QUrl& url, const QString& 
   const QString sslError = model_download_ssl_configuration(ssl);
   if (!sslError.isEmpty()) return failSoon(sslError);
 
-  file_ = createFile(partial_package_path(packageFolder, key));
+  file_ = createFile(store.partialPackagePath(key));
   if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate))
     return failSoon(QStringLiteral("Could not write to the package folder %1: %2.")
-                        .arg(QDir::toNativeSeparators(packageFolder), file_->errorString()));
+                        .arg(QDir::toNativeSeparators(store.packageFolder()), file_->errorString()));
 
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -188,11 +184,11 @@ QString ModelDownloader::install() {
   file_->close();
   if (!flushed || file_->error() != QFileDevice::NoError)
     return QStringLiteral("Could not write to the package folder: %1.").arg(file_->errorString());
-  QString problem = check_model_package(file_->fileName(), key_);
+  QString problem = check_model_package(file_->fileName(), key_->text());
   if (!problem.isEmpty())
     return QStringLiteral("The downloaded file is no valid model package. %1")
-        .arg(problem.replace(file_->fileName(), QFileInfo(target_).fileName()));
-  return move_into_place(file_->fileName(), target_);
+        .arg(problem.replace(file_->fileName(), key_->packageFileName()));
+  return store_->placePackage(file_->fileName(), *key_);
 }
 
 void ModelDownloader::onNoData() {
@@ -202,13 +198,13 @@ void ModelDownloader::onNoData() {
 
 void ModelDownloader::fail(const QString& error) {
   cleanUp();
-  emit finished(key_, error);
+  emit finished(key_ ? key_->text() : QString(), error);
 }
 
 void ModelDownloader::succeed() {
   file_.reset();  // now the package file itself; it stays
   cleanUp();
-  emit finished(key_, QString());
+  emit finished(key_->text(), QString());
 }
 
 void ModelDownloader::cleanUp() {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "models/DownloadProgress.h"
+#include "models/ModelStore.h"
 
 class QFile;
 class QNetworkAccessManager;
@@ -30,9 +31,9 @@ class ModelDownloader : public QObject {
   // A running download is abandoned and its temporary file removed.
   ~ModelDownloader() override;
 
-  // Starts downloading `url` into `packageFolder` as the package of `key`; `finished`
-  // follows. One download at a time.
-  void start(const QString& key, const QUrl& url, const QString& packageFolder);
+  // Starts downloading `url` into the package folder of `store` as the package of `key`;
+  // `finished` follows. One download at a time.
+  void start(const ModelKey& key, const QUrl& url, const ModelStore& store);
   bool isRunning() const { return reply_ != nullptr; }
 
   void setNoDataTimeout(int milliseconds) { noDataTimeoutMs_ = milliseconds; }
@@ -69,7 +70,8 @@ class ModelDownloader : public QObject {
   std::optional<DownloadProgress> progress_;
   QTimer noData_;
   int noDataTimeoutMs_ = kDefaultNoDataTimeoutMs;
-  QString key_, target_;
+  std::optional<ModelKey> key_;
+  std::optional<ModelStore> store_;
   QString sslProblem_;  // the certificate errors of the last handshake
   qint64 received_ = 0;
 };

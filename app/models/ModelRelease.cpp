@@ -74,8 +74,6 @@ QMap<QString, qint64> read_model_sizes(const QString& path) {
   return sizes;
 }
 
-QString package_file_name(const QString& key) { return key + QStringLiteral("-py3-none-any.whl"); }
-
 QString base_address() {
   QString address = qEnvironmentVariableIsSet("PARLUNE_MODEL_BASE_URL")
                         ? qEnvironmentVariable("PARLUNE_MODEL_BASE_URL")
@@ -84,8 +82,8 @@ QString base_address() {
   return address;
 }
 
-QUrl download_address(const QString& key) {
-  return QUrl(base_address() + key + QLatin1Char('/') + package_file_name(key));
+QUrl download_address(const ModelKey& key) {
+  return QUrl(base_address() + key.text() + QLatin1Char('/') + key.packageFileName());
 }
 
 }  // namespace model_release

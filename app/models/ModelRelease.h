@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "models/ModelKey.h"
+
 namespace model_release {
 
 // "<major>.<minor>.0" of a version "<major>.<minor>.<patch>"; empty when `engineVersion`
@@ -23,14 +25,11 @@ QStringList release_models(const QString& path, const QString& engineVersion);
 // is missing or broken. Members that are no whole non-negative number are left out.
 QMap<QString, qint64> read_model_sizes(const QString& path);
 
-// "<key>-py3-none-any.whl".
-QString package_file_name(const QString& key);
-
 // The model release base address: PARLUNE_MODEL_BASE_URL when set, else the address the
 // application was built with; a missing final "/" is added.
 QString base_address();
 
 // The base address followed by "<key>/<key>-py3-none-any.whl".
-QUrl download_address(const QString& key);
+QUrl download_address(const ModelKey& key);
 
 }  // namespace model_release

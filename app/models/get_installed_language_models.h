@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -43,9 +42,10 @@ class InstalledModelMap {
   std::vector<Item> items_;
 };
 
-// The installed models: package files ("*.whl") in listing order, then the entries of the
+// The installed models of the package folder `whlFolder` and the build folder `buildFolder`
+// (ModelStore::installed): package files ("*.whl") in listing order, then the entries of the
 // build folder in listing order, skipping names whose version does not fit the engine and
-// models of the code "xx".
+// multi-language models.
 InstalledModelMap get_installed_language_models(const QString& whlFolder,
                                                 const QString& buildFolder);
 
@@ -55,11 +55,3 @@ void add_model_to_model_entries(const QString& path, const QString& name,
 
 // English name of an ISO 639-1 language, cut before its first "," or ";"; "Noname" when unknown.
 QString get_language_name_from_code(const QString& code);
-
-// True when the first run of digits and dots in `name` is a version whose major and minor
-// numbers equal those of `engineVersion`.
-bool fits_engine_version(const QString& name, const QString& engineVersion);
-
-// The model key of a package file or folder name: its first two "-"-separated parts;
-// no value when the name has no "-".
-std::optional<QString> model_key_of(const QString& name);

@@ -307,7 +307,7 @@ class TestMainWindow : public QObject {
     QVERIFY(QFileInfo(resources.builds()).isDir());
     QVERIFY(QDir(resources.builds()).isEmpty());
     QVERIFY(marker.exists());
-    QCOMPARE(window.language_models_build_path, resources.builds());
+    QCOMPARE(window.modelStore.buildFolder(), resources.builds());
     QCOMPARE(window.icon_file, resources.root() + "/icons/orvale_crimson.png");
     QCOMPARE(window.help_file, resources.root() + "/help.pdf");
     QCOMPARE(window.license_file, resources.root() + "/license.pdf");

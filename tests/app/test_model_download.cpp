@@ -78,7 +78,7 @@ class TestModelDownload : public QObject {
     }
     LanguageModelManager& open() {
       dialog =
-          std::make_unique<LanguageModelManager>(resources.packages(), resources.builds(), nullptr);
+          std::make_unique<LanguageModelManager>(resources.store(), nullptr);
       dialog->downloader()->setNoDataTimeout(500);
       return *dialog;
     }

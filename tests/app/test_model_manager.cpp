@@ -26,8 +26,7 @@ struct Fixture {
     QFile::copy(kFixtures + "/model_sizes.json", resources.root() + "/model_sizes.json");
   }
   std::unique_ptr<LanguageModelManager> open() {
-    return std::make_unique<LanguageModelManager>(resources.packages(), resources.builds(),
-                                                  nullptr);
+    return std::make_unique<LanguageModelManager>(resources.store(), nullptr);
   }
   TestResources resources;
   DialogRecorder dialogs;
@@ -89,7 +88,7 @@ class TestModelManager : public QObject {
              qint64(15728640));
 
     qputenv("PARLUNE_MODEL_BASE_URL", "https://mirror.example.org/models");
-    QCOMPARE(model_release::download_address("en_core_web_sm-1.0.0").toString(),
+    QCOMPARE(model_release::download_address(ModelKey("en_core_web_sm", "1.0.0")).toString(),
              QString("https://mirror.example.org/models/en_core_web_sm-1.0.0/"
                      "en_core_web_sm-1.0.0-py3-none-any.whl"));
     qunsetenv("PARLUNE_MODEL_BASE_URL");
@@ -133,10 +132,10 @@ class TestModelManager : public QObject {
     QTest::mouseClick(dialog->treeWidget->viewport(), Qt::LeftButton, {}, sizeCell);
     QCOMPARE(sm->checkState(0), Qt::Checked);
     QCOMPARE(dialog->plainTextEditDownload->toPlainText(), QString("en_core_web_sm-1.0.0"));
-    QCOMPARE(dialog->plainTextEditDelete->toPlainText(),
-             QStringList(dialog->get_items_to_remove()).join("; "));
-    QCOMPARE(sorted(QSet<QString>(dialog->items_to_remove.begin(), dialog->items_to_remove.end())),
-             QStringList({"en_core_web_sm-1.0.3", "en_core_web_trf-1.0.0"}));
+    // The order of deletions is the folder listing's.
+    QStringList toDelete = dialog->plainTextEditDelete->toPlainText().split("; ");
+    toDelete.sort();
+    QCOMPARE(toDelete, QStringList({"en_core_web_sm-1.0.3", "en_core_web_trf-1.0.0"}));
     QCOMPARE(dialog->labelDownloadStatus->text(), QString("Library needs updating."));
   }
 

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "TestResources.h"
 #include "models/ModelPackage.h"
+#include "models/ModelKey.h"
 #include "models/get_installed_language_models.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "helpers/GetBaseNames.h"
 #include "helpers/ShippedResources.h"
+#include "models/ModelStore.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class TestShippedResources : public QObject {
     writeFile(shipped + "/license.pdf", "licence");
     writeFile(shipped + "/" + kEnglish, "en 1");
     writeFile(shipped + "/" + kGerman, "de");
-    const QString folder = resources::prepareInstalledFolder(data.path(), shipped);
+    const QString folder = resources::prepareInstalledFolder(data.path(), shipped, &ModelStore::forgetUnpackedOf);
     QCOMPARE(readFile(folder + "/" + kGerman), QByteArray("de"));
 
     // The user downloads French, unpacks all three models and removes the licence document.
@@ -62,7 +63,7 @@ class TestShippedResources : public QObject {
     writeFile(shipped + "/" + kEnglish, "en 2", later);
     QVERIFY(QFile::remove(shipped + "/" + kGerman));
     writeFile(shipped + "/model_sizes.json", "{}", later);
-    QCOMPARE(resources::prepareInstalledFolder(data.path(), shipped), folder);
+    QCOMPARE(resources::prepareInstalledFolder(data.path(), shipped, &ModelStore::forgetUnpackedOf), folder);
 
     QCOMPARE(readFile(folder + "/help.pdf"), QByteArray("help 2"));
     QCOMPARE(readFile(folder + "/model_sizes.json"), QByteArray("{}"));

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "models/ModelStore.h"
+
 class TestResources {
  public:
   // Creates the folder (with language_models/ and language_model_builds/) and points every
@@ -15,8 +17,9 @@ class TestResources {
   ~TestResources();
 
   QString root() const { return dir_.path(); }
-  QString packages() const { return root() + QStringLiteral("/language_models"); }
-  QString builds() const { return root() + QStringLiteral("/language_model_builds"); }
+  ModelStore store() const { return ModelStore::inResourceFolder(root()); }
+  QString packages() const { return store().packageFolder(); }
+  QString builds() const { return store().buildFolder(); }
 
   // Copies the tiny fixture package in as <key>-py3-none-any.whl (key en_core_web_sm-1.0.0).
   QString addTinyPackage(
