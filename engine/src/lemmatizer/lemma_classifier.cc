@@ -7,6 +7,8 @@
 #include "base/hashing.h"
 #include "base/text_features.h"
 #include "base/utf8.h"
+#include "learn/argmax.h"
+#include "learn/perceptron.h"
 
 namespace parlune::detail {
 namespace {
@@ -80,7 +82,7 @@ LemmaClassifier LemmaClassifier::train(const std::vector<Example>& examples, uin
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::mt19937 rng(17);
   for (int epoch = 0; epoch < epochs; ++epoch) {
-    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    shuffle_order(order, rng);
     for (size_t i : order) {
       const uint64_t* f = keys.data() + begins[i];
       const size_t n = begins[i + 1] - begins[i];

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/binary_io.h"
-#include "tagger/perceptron.h"
+#include "learn/sparse_weights.h"
 
 namespace parlune::detail {
 

@@ -9,6 +9,7 @@
 #include "base/hashing.h"
 #include "base/text_features.h"
 #include "base/utf8.h"
+#include "learn/perceptron.h"
 
 namespace parlune::detail {
 namespace {
@@ -311,7 +312,7 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
   std::string lower;
   int64_t scores[2];
   for (int epoch = 0; epoch < kEpochs; ++epoch) {
-    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    shuffle_order(order, rng);
     for (size_t t : order) {
       const Text& text = texts[t];
       const auto words = pointers(text.words);

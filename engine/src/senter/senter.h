@@ -10,7 +10,7 @@
 
 #include "base/component.h"
 #include "base/conllu.h"
-#include "tagger/perceptron.h"
+#include "learn/sparse_weights.h"
 
 namespace parlune::detail {
 

@@ -10,7 +10,8 @@
 #include "base/conllu.h"
 #include "base/key_table.h"
 #include "base/lexicon.h"
-#include "tagger/perceptron.h"
+#include "learn/perceptron.h"
+#include "learn/sparse_weights.h"
 #include "tagger/tagger_features.h"
 
 namespace parlune::detail {

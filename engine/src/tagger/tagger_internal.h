@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/hashing.h"
+#include "learn/argmax.h"
 #include "tagger/tagger_features.h"
 
 namespace parlune::detail {
@@ -21,16 +22,6 @@ inline uint64_t settled_key(uint64_t lower, uint32_t pos) {
 inline uint64_t unknown_ambiguity() {
   static const uint64_t value = ambiguity_hash({}, 0);
   return value;
-}
-
-// The best of the labels [first, last) (the earliest on ties).
-template <typename T>
-uint32_t argmax_of(const T* scores, const uint32_t* first, const uint32_t* last) {
-  uint32_t best = *first;
-  for (const uint32_t* p = first + 1; p < last; ++p) {
-    if (scores[*p] > scores[best]) best = *p;
-  }
-  return best;
 }
 
 }  // namespace parlune::detail

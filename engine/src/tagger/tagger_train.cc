@@ -7,6 +7,7 @@
 
 #include "base/hashing.h"
 #include "base/text_features.h"
+#include "learn/perceptron.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
 #include "tagger/tagger_internal.h"
@@ -163,7 +164,7 @@ RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
   double best_score = -1;
   RawWeights best;
   for (int epoch = 1; epoch <= epochs; ++epoch) {
-    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    shuffle_order(order, rng);
     for (const Example* ex : order) {
       uint32_t prev1 = kNoTag, prev2 = kNoTag;
       for (size_t i = 0; i < ex->words.size(); ++i) {

@@ -1,12 +1,9 @@
-// Multi-class averaged perceptron over hashed sparse features.
-//
-// Training keeps, per feature, only the classes the feature was ever updated for; the
-// trained model stores them compactly: a hash table from feature key to a run of
-// (class, weight) pairs, so that scoring a feature adds a handful of numbers.
+// The trained weights of a multi-class averaged perceptron over hashed sparse features,
+// stored compactly: a hash table from feature key to a run of (class, weight) pairs, so that
+// scoring a feature adds a handful of numbers.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "base/binary_io.h"
@@ -72,56 +69,5 @@ class SparseWeights {
 
 // scores[c] += rows[r][c] for the n rows and every class c below `classes`.
 void add_rows(const int16_t* const* rows, size_t n, uint32_t classes, int32_t* scores);
-
-// Full-precision weights: per feature key (increasing), (class, weight) pairs.
-using RawWeights = std::vector<std::pair<uint64_t, std::vector<std::pair<uint16_t, double>>>>;
-
-// The mean of several weight sets (models trained on different orders), quantised to 16
-// bits; entries below `min_share` of the largest weight are dropped (with features left
-// without entries).
-SparseWeights quantize(uint32_t classes, const std::vector<RawWeights>& parts, double min_share);
-
-// Training state: current and summed weights for averaging.
-class PerceptronTrainer {
- public:
-  explicit PerceptronTrainer(uint32_t classes) : classes_(classes) {}
-
-  uint32_t classes() const { return classes_; }
-  // scores[0..classes) = sum of the current weights of `features`.
-  void score(const uint64_t* features, size_t n, int64_t* scores) const;
-  // One training instance seen; call before update() for each instance.
-  void tick() { ++time_; }
-  // Moves weight from `guess` to `truth` for every feature.
-  void update(const uint64_t* features, size_t n, uint32_t truth, uint32_t guess);
-  // Averaged weights, by feature key in increasing order.
-  RawWeights averaged_raw() const;
-  // Averaged and quantised weights (see quantize()).
-  SparseWeights averaged(double min_share) const {
-    return quantize(classes_, {averaged_raw()}, min_share);
-  }
-
- private:
-  struct Cell {
-    uint16_t cls;
-    int32_t weight;
-    int64_t total;  // weight summed over time up to `stamp`
-    uint64_t stamp;
-  };
-  void bump(std::vector<Cell>& row, uint32_t cls, int32_t delta);
-
-  uint32_t classes_;
-  uint64_t time_ = 0;
-  std::unordered_map<uint64_t, std::vector<Cell>> rows_;
-};
-
-// Index of the highest score (the lowest index among ties).
-template <typename T>
-uint32_t argmax(const T* scores, uint32_t n) {
-  uint32_t best = 0;
-  for (uint32_t c = 1; c < n; ++c) {
-    if (scores[c] > scores[best]) best = c;
-  }
-  return best;
-}
 
 }  // namespace parlune::detail
