@@ -1,18 +1,16 @@
 // parlune-nlp: train, package, run and evaluate models from the command line.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <thread>
 
 #include "model_folder.h"
 #include "options.h"
+#include "tag_command.h"
 #include "parlune/evaluate.h"
 #include "parlune/nlp.h"
 #include "parlune/package.h"
-#include "parlune/tag_files.h"
 #include "parlune/train.h"
 
 namespace {
@@ -47,10 +45,13 @@ constexpr Command kCommands[] = {
      "Writes the model package DIR/<key>-py3-none-any.whl of a model folder.\n"},
     {"tag",
      "usage: parlune-nlp tag --model MODEL_DIR|PACKAGE.whl --format conllu|text\n"
-     "                       [--input FILE] [--output FILE] [--threads N]\n\n"
-     "Tags a text and writes CoNLL-U with LEMMA, UPOS, XPOS and FEATS filled in.\n"
+     "                       [--input FILE] [--output FILE] [--threads N]\n"
+     "                       [FILE|FOLDER ...] [--files-from LIST] [--output-dir DIR]\n"
+     "                       [--output-format conllu|vertical|tsv] [--paragraphs lines|blank]\n"
+     "                       [--sent-id-prefix P] [--progress] [--resume]\n\n"
+     "Tags a text, or many documents, and writes them with LEMMA, UPOS, XPOS and FEATS.\n"
      "  --model    a model folder, or a model package file (.whl) as the application ships it\n"
-     "  --format   the form of the INPUT; the output is always CoNLL-U:\n"
+     "  --format   the form of the INPUT (the output is CoNLL-U unless --output-format says):\n"
      "             text    UTF-8 text, every non-empty line a paragraph that the model\n"
      "                     splits into sentences\n"
      "             conllu  CoNLL-U, its tokens kept as given\n"
@@ -58,7 +59,29 @@ constexpr Command kCommands[] = {
      "  --output   the output file, in place only when all went well (default: standard "
      "output)\n"
      "  --threads  threads that tag (default: the number of cores); the output is the same\n"
-     "             for any number\n"},
+     "             for any number\n"
+     "Many documents:\n"
+     "  FILE|FOLDER  documents to tag in this order; a folder gives the .txt files below it\n"
+     "             in natural order (folders named \"tagged\" left out); each document\n"
+     "             starts with \"# newdoc id = PATH\" (PATH as given, or below the folder)\n"
+     "  --files-from LIST  documents named one a line in LIST (- for standard input)\n"
+     "  --output-dir DIR  one output per document at its path below DIR (below its folder\n"
+     "             for a folder's files), the extension .conllu, .vert or .tsv; sentence\n"
+     "             numbers start at 1 in each\n"
+     "Text input:\n"
+     "  --output-format  conllu (default); vertical: a token a line (word, lemma, UPOS,\n"
+     "             XPOS, FEATS) in <doc id>, <p>, <s id> and <mwt form> elements, XML\n"
+     "             characters escaped; tsv: a header row, then rows of doc, sent_id, id,\n"
+     "             word, lemma, UPOS, XPOS, FEATS, a blank line after each sentence\n"
+     "  --paragraphs  lines: every line a paragraph (default); blank: paragraphs end at\n"
+     "             blank lines and their lines are joined (hard-wrapped text)\n"
+     "  --sent-id-prefix P  sentence ids P1, P2, ... (default: 1, 2, ...)\n"
+     "Long runs:\n"
+     "  --progress  documents, tokens, tokens/s and the share of the input read on standard\n"
+     "             error (shown anyway when it is a terminal)\n"
+     "  --resume   with --output-dir, skips documents whose output is there; with --output,\n"
+     "             continues FILE.partial that an interrupted run (SIGINT, SIGTERM, SIGHUP)\n"
+     "             left, to the same bytes as a run without a break\n"},
     {"evaluate",
      "usage: parlune-nlp evaluate --model MODEL_DIR|PACKAGE.whl --gold G.conllu\n\n"
      "Tags the words of G.conllu and prints UPOS, XPOS and LEMMA accuracy and tokens/s.\n"},
@@ -82,17 +105,6 @@ bool asks_for_help(const std::vector<std::string>& args) {
   return false;
 }
 
-// --threads: a whole number from 1 to 1024; the number of cores when absent.
-unsigned thread_count(const Options& o) {
-  if (!o.has("threads")) return std::max(1u, std::thread::hardware_concurrency());
-  const std::string& value = o.get("threads");
-  const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
-  const unsigned long n = digits && value.size() <= 4 ? std::stoul(value) : 0;
-  if (n < 1 || n > 1024)
-    throw UsageError("--threads must be a whole number from 1 to 1024, not '" + value + "'");
-  return static_cast<unsigned>(n);
-}
-
 int train(const std::vector<std::string>& args) {
   Options o(args, {"lang", "name", "train", "dev", "out"}, {"test", "lexicon", "license"});
   parlune::TrainOptions t{
@@ -105,70 +117,6 @@ int train(const std::vector<std::string>& args) {
 int package(const std::vector<std::string>& args) {
   Options o(args, {"model", "out-dir"});
   std::cout << parlune::write_package(o.get("model"), o.get("out-dir")) << '\n';
-  return 0;
-}
-
-// Writes through a file beside the target, renamed into place only when all went well.
-class OutputFile {
- public:
-  explicit OutputFile(std::string path) : path_(std::move(path)), partial_(path_ + ".partial") {
-    out_.open(partial_, std::ios::binary | std::ios::trunc);
-    if (!out_) throw Error("Could not write " + path_ + ".");
-  }
-  ~OutputFile() {
-    if (!done_) {
-      out_.close();
-      std::remove(partial_.c_str());
-    }
-  }
-  std::ostream& stream() { return out_; }
-  void commit() {
-    out_.close();
-    std::error_code ec;
-    if (out_) std::filesystem::rename(partial_, path_, ec);
-    if (!out_ || ec) throw Error("Could not write " + path_ + ".");
-    done_ = true;
-  }
-
- private:
-  std::string path_, partial_;
-  std::ofstream out_;
-  bool done_ = false;
-};
-
-int tag(const std::vector<std::string>& args) {
-  Options o(args, {"model", "format"}, {"input", "output", "threads"});
-  const std::string format = o.get("format");
-  if (format != "conllu" && format != "text")
-    throw UsageError("--format must be 'conllu' or 'text', not '" + format + "'");
-  const unsigned threads = thread_count(o);
-  const ModelFolder model(o.get("model"));
-  const auto nlp = parlune::Pipeline::load(model.path());
-
-  std::ifstream file;
-  std::string input_name = "<stdin>";
-  if (o.has("input")) {
-    input_name = o.get("input");
-    file.open(input_name, std::ios::binary);
-    if (!file) throw Error("Cannot open " + input_name + ".");
-  }
-  std::istream& in = o.has("input") ? file : std::cin;
-
-  auto run = [&](std::ostream& out) {
-    if (format == "conllu")
-      parlune::tag_conllu(*nlp, in, input_name, out, threads);
-    else
-      parlune::tag_text(*nlp, in, input_name, out, threads);
-  };
-  if (o.has("output")) {
-    OutputFile out(o.get("output"));
-    run(out.stream());
-    out.commit();
-  } else {
-    run(std::cout);
-    std::cout.flush();
-    if (!std::cout) throw Error("Could not write the standard output.");
-  }
   return 0;
 }
 
@@ -219,7 +167,7 @@ int main(int argc, char** argv) {
     }
     if (command == "train") return train(args);
     if (command == "package") return package(args);
-    if (command == "tag") return tag(args);
+    if (command == "tag") return parlune::cli::tag_command(args);
     if (command == "evaluate") return evaluate(args);
     throw UsageError("unknown command '" + command + "'");
   } catch (const UsageError& e) {

@@ -3,23 +3,36 @@
 namespace parlune::cli {
 
 Options::Options(const std::vector<std::string>& args, const std::set<std::string>& required,
-                 const std::set<std::string>& optional) {
+                 const std::set<std::string>& optional, const std::set<std::string>& flags,
+                 bool operands) {
+  bool options_end = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.compare(0, 2, "--") != 0 || arg.size() == 2)
-      throw UsageError("unexpected argument '" + arg + "'");
-    std::string name = arg.substr(2), value;
-    size_t eq = name.find('=');
-    if (eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    } else {
-      if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
-      value = args[++i];
+    if (!options_end && arg == "--" && operands) {
+      options_end = true;
+      continue;
     }
-    if (!required.count(name) && !optional.count(name))
+    if (options_end || arg.compare(0, 2, "--") != 0 || arg.size() == 2) {
+      if (!operands) throw UsageError("unexpected argument '" + arg + "'");
+      operands_.push_back(arg);
+      continue;
+    }
+    std::string name = arg.substr(2), value;
+    const size_t eq = name.find('=');
+    if (eq != std::string::npos) name.resize(eq);
+    const bool flag = flags.count(name) > 0;
+    if (!flag && !required.count(name) && !optional.count(name))
       throw UsageError("unknown option --" + name);
     if (values_.count(name)) throw UsageError("option --" + name + " is given twice");
+    if (flag) {
+      if (eq != std::string::npos) throw UsageError("option --" + name + " takes no value");
+      values_[name];
+      continue;
+    }
+    if (eq != std::string::npos)
+      value = arg.substr(3 + eq);
+    else if (i + 1 < args.size())
+      value = args[++i];
     if (value.empty()) throw UsageError("option --" + name + " needs a value");
     values_[name] = value;
   }

@@ -1,44 +1,22 @@
 // Runs the parlune-nlp program and checks its output, messages and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
-#include "../engine/test_support.h"
+#include "cli_run.h"
 
 namespace fs = std::filesystem;
+using parlune::test::count_lines;
 using parlune::test::read_file;
+using parlune::test::Result;
+using parlune::test::run;
 using parlune::test::TempDir;
 using parlune::test::write_file;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
 constexpr auto quote = &parlune::test::shell_quote;
-
-// Runs parlune-nlp with `args` (quoted for the shell), stdin from `input`.
-Result run(const std::vector<std::string>& args, const std::string& input = "") {
-  TempDir dir;
-  write_file(dir / "in", input);
-  std::string command = quote(PARLUNE_NLP_BIN);
-  for (const auto& a : args) command += " " + quote(a);
-  command += " <" + quote(dir / "in") + " >" + quote(dir / "out") + " 2>" + quote(dir / "err");
-  int status = std::system(command.c_str());
-  Result r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = read_file(dir / "out");
-  r.err = read_file(dir / "err");
-  return r;
-}
-
-size_t count_lines(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
 
 }  // namespace
 
@@ -300,7 +278,7 @@ TEST(Cli, EveryCommandHasHelp) {
   // After other options too; the usage of tag names the input's forms and the output.
   const Result r = run({"tag", "--model", PARLUNE_TINY_MODEL, "--help"});
   EXPECT_EQ(r.code, 0) << r.err;
-  for (const char* part : {"--format", "the form of the INPUT", "the output is always CoNLL-U",
+  for (const char* part : {"--format", "the form of the INPUT", "--output-format",
                            "PACKAGE.whl", "--threads N"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
   const Result all = run({"--help"});

@@ -1,7 +1,10 @@
 // Work on a stream of batches on several threads, with the results kept in input order.
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -64,6 +67,12 @@ void run_in_order(unsigned threads, Read read, Work work, Write write) {
       for (auto& t : workers) t.join();
     }
   } joiner{workers, mutex, ready, stop};
+  // The workers take no SIGINT, SIGTERM or SIGHUP: a handler runs on the calling thread, where
+  // it cuts a blocking read short.
+  sigset_t blocked, before;
+  sigemptyset(&blocked);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
+  pthread_sigmask(SIG_BLOCK, &blocked, &before);
   for (unsigned i = 0; i < threads; ++i) {
     workers.emplace_back([&] {
       std::unique_lock<std::mutex> lock(mutex);
@@ -80,6 +89,7 @@ void run_in_order(unsigned threads, Read read, Work work, Write write) {
       }
     });
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
   const size_t max_jobs = 4 * size_t{threads};
   std::exception_ptr read_error;

@@ -1,0 +1,76 @@
+#include "tag_inputs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "parlune/file_order.h"
+#include "parlune/nlp.h"
+
+namespace parlune::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+void check_name(const std::string& path) {
+  if (can_name_document(path)) return;
+  std::string shown = path;  // on one line
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  throw Error("The file name " + shown +
+              " cannot name a document: it is not UTF-8 text or holds a control character.");
+}
+
+std::string relative_name(const std::string& path) {
+  const fs::path p(path);
+  for (const auto& part : p)
+    if (part == "..") return p.filename().string();
+  return p.is_absolute() ? p.filename().string() : p.lexically_normal().generic_string();
+}
+
+void add(const std::string& name, std::vector<TagInput>& inputs) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(name, ec);
+  if (ec || !fs::exists(status)) throw Error("Cannot open " + name + ".");
+  if (fs::is_directory(status)) {
+    const std::string prefix = name.back() == '/' ? name : name + "/";
+    for (std::string& path : text_files_below(name)) {
+      check_name(path);
+      const std::uintmax_t bytes = fs::file_size(path, ec);
+      inputs.push_back({path, path.substr(prefix.size()), ec ? 0 : bytes});
+    }
+    return;
+  }
+  check_name(name);
+  const std::uintmax_t bytes = fs::is_regular_file(status) ? fs::file_size(name, ec) : 0;
+  inputs.push_back({name, relative_name(name), ec ? 0 : bytes});
+}
+
+}  // namespace
+
+std::vector<TagInput> list_tag_inputs(const std::vector<std::string>& names,
+                                      const std::string& list) {
+  std::vector<TagInput> inputs;
+  for (const std::string& name : names) add(name, inputs);
+  if (list.empty()) return inputs;
+  std::ifstream file;
+  if (list != "-") {
+    file.open(list, std::ios::binary);
+    if (!file) throw Error("Cannot open " + list + ".");
+  }
+  std::istream& in = list == "-" ? std::cin : file;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) add(line, inputs);
+  }
+  if (in.bad()) throw Error("Cannot read " + list + ".");
+  return inputs;
+}
+
+std::string output_name(const std::string& relative, const std::string& extension) {
+  fs::path p(relative);
+  p.replace_extension(extension);
+  return p.generic_string();
+}
+
+}  // namespace parlune::cli
