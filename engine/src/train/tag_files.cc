@@ -384,24 +384,27 @@ class SingleOutput : public DocumentOutput {
   std::ostream& out_;
 };
 
+// Tags the stream `in` as one unnamed document with `tag_documents`.
+template <typename TagDocuments>
+void tag_stream(TagDocuments tag_documents, const Pipeline& nlp, std::istream& in,
+                const std::string& name, std::ostream& out, unsigned threads) {
+  TagOptions options;
+  options.threads = threads;
+  options.name_documents = false;
+  SingleOutput output(out);
+  tag_documents(nlp, {Document{name, "", &in}}, output, options);
+}
+
 }  // namespace
 
 void tag_conllu(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
                 unsigned threads) {
-  TagOptions options;
-  options.threads = threads;
-  options.name_documents = false;
-  SingleOutput output(out);
-  tag_conllu_documents(nlp, {Document{name, "", &in}}, output, options);
+  tag_stream(tag_conllu_documents, nlp, in, name, out, threads);
 }
 
 void tag_text(const Pipeline& nlp, std::istream& in, const std::string& name, std::ostream& out,
               unsigned threads) {
-  TagOptions options;
-  options.threads = threads;
-  options.name_documents = false;
-  SingleOutput output(out);
-  tag_text_documents(nlp, {Document{name, "", &in}}, output, options);
+  tag_stream(tag_text_documents, nlp, in, name, out, threads);
 }
 
 void tag_conllu_documents(const Pipeline& nlp, const std::vector<Document>& documents,
