@@ -1,6 +1,7 @@
 // Lists of input files: natural order of paths and the text files below a folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@ namespace parlune {
 // whatever their length); a key that is a prefix of the other sorts first. Paths that are not
 // valid UTF-8 compare their text pieces byte by byte.
 bool natural_less(std::string_view a, std::string_view b);
+
+// The indexes of `paths` in natural order of the paths (stable for equal keys).
+std::vector<std::size_t> natural_order(const std::vector<std::string>& paths);
 
 // The same paths in natural order (stable for equal keys).
 std::vector<std::string> natural_sorted(std::vector<std::string> paths);

@@ -68,16 +68,21 @@ bool natural_less(std::string_view a, std::string_view b) {
   return compare_keys(natural_key(a), natural_key(b)) < 0;
 }
 
+std::vector<size_t> natural_order(const std::vector<std::string>& paths) {
+  std::vector<std::vector<std::string>> keys;
+  keys.reserve(paths.size());
+  for (const std::string& path : paths) keys.push_back(natural_key(path));
+  std::vector<size_t> order(paths.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](size_t x, size_t y) { return compare_keys(keys[x], keys[y]) < 0; });
+  return order;
+}
+
 std::vector<std::string> natural_sorted(std::vector<std::string> paths) {
-  std::vector<std::pair<std::vector<std::string>, std::string>> keyed;
-  keyed.reserve(paths.size());
-  for (std::string& path : paths) keyed.emplace_back(natural_key(path), std::move(path));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-    return compare_keys(x.first, y.first) < 0;
-  });
   std::vector<std::string> sorted;
-  sorted.reserve(keyed.size());
-  for (auto& entry : keyed) sorted.push_back(std::move(entry.second));
+  sorted.reserve(paths.size());
+  for (size_t i : natural_order(paths)) sorted.push_back(std::move(paths[i]));
   return sorted;
 }
 
