@@ -3,28 +3,31 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
 #include <QScreen>
 #include <QStyle>
-#include <QThread>
 
 #include "documents/get_content.h"
 #include "helpers/WindowSize.h"
-#include "jobs/JobWorker.h"
-#include "models/TagSetViewer.h"
+#include "models/LanguageModelManager.h"
 #include "widgets/Dialogs.h"
+#include "window/FileListController.h"
+#include "window/HelpMenu.h"
+#include "window/JobRunner.h"
+#include "window/ModelChooser.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), fileIOGUI(documentExtensions()) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setupUi(this);
-  default_language_model_name = QStringLiteral("en_core_web_sm");
-
   icon_file = getBaseNames.get_resource_path(QStringLiteral("icons/orvale_crimson.png"));
   setWindowIcon(QIcon(icon_file));
-  help_file = getBaseNames.get_resource_path(QStringLiteral("help.pdf"));
-  license_file = getBaseNames.get_resource_path(QStringLiteral("license.pdf"));
-  version_history_file = getBaseNames.get_resource_path(QStringLiteral("version_history.pdf"));
+
+  models_ = new ModelChooser(comboBoxLanguage,
+                             ModelStore::inResourceFolder(getBaseNames.resourceFolder()), this);
+  jobs_ = new JobRunner({pushButtonStart, pushButtonStop, progressBar, statusbar}, this);
+  files_ = new FileListController(listWidgetDragDropUserFiles, labelUserFilesCount,
+                                  documentExtensions(), this);
+  help_ = new HelpMenu(getBaseNames, *models_, this);
   createModelFolders();
 
   set_up_language_combobox();
@@ -36,10 +39,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), fileIOGUI(documen
   center();
 }
 
-MainWindow::~MainWindow() { stopAndWaitForJob(); }
+MainWindow::~MainWindow() { jobs_->stopAndWait(); }
+
+void MainWindow::setCopyright(const QString& copyrightYear) { help_->setCopyright(copyrightYear); }
+
+void MainWindow::setReleaseDate(const QString& releaseDate) { help_->setReleaseDate(releaseDate); }
+
+void MainWindow::setInitialDescription(const QString& text) { help_->setDescription(text); }
 
 void MainWindow::createModelFolders() {
-  for (const QString& folder : modelStore.createFolders())
+  for (const QString& folder : models_->store().createFolders())
     dialogs::warning(this, QStringLiteral("Warning"),
                      QStringLiteral("The model folder %1 could not be created. Check that the "
                                     "resource folder exists and is writable.")
@@ -69,33 +78,33 @@ void MainWindow::connectActions() {
   actionHelp->setShortcut(QKeySequence::HelpContents);
 
   connect(actionLanguage_Model_Manager, &QAction::triggered, this, &MainWindow::open_model_manager);
-  connect(actionOpen_Files, &QAction::triggered, this, &MainWindow::openFiles);
-  connect(actionOpen_Dir, &QAction::triggered, this, &MainWindow::openDir);
-  connect(actionClose_Files, &QAction::triggered, this, &MainWindow::closeFiles);
-  connect(actionClose_All_Files, &QAction::triggered, this, &MainWindow::closeAllFiles);
+  connect(actionOpen_Files, &QAction::triggered, files_, &FileListController::openFiles);
+  connect(actionOpen_Dir, &QAction::triggered, files_, &FileListController::openDir);
+  connect(actionClose_Files, &QAction::triggered, files_, &FileListController::closeSelected);
+  connect(actionClose_All_Files, &QAction::triggered, files_, &FileListController::closeAll);
   connect(actionQuit, &QAction::triggered, qApp, &QCoreApplication::quit);
   connect(actionSelect_All, &QAction::triggered, this, &MainWindow::editSelectAll);
   connect(actionCopy, &QAction::triggered, this, &MainWindow::editCopy);
   connect(actionSaveOutput, &QAction::triggered, this, &MainWindow::saveFile);
-  connect(actionHelp, &QAction::triggered, this, &MainWindow::helpHelp);
-  connect(actionTagSet, &QAction::triggered, this, &MainWindow::helpTagSet);
-  connect(actionHelpLicense, &QAction::triggered, this, &MainWindow::helpLicense);
-  connect(actionHelpVersionHistory, &QAction::triggered, this, &MainWindow::helpVersionHistory);
-  connect(actionAbout, &QAction::triggered, this, &MainWindow::helpAbout);
+  connect(actionHelp, &QAction::triggered, help_, &HelpMenu::showHelp);
+  connect(actionTagSet, &QAction::triggered, help_, &HelpMenu::showTagSet);
+  connect(actionHelpLicense, &QAction::triggered, help_, &HelpMenu::showLicense);
+  connect(actionHelpVersionHistory, &QAction::triggered, help_, &HelpMenu::showVersionHistory);
+  connect(actionAbout, &QAction::triggered, help_, &HelpMenu::showAbout);
 
   connect(radioButtonUserText, &QRadioButton::clicked, this, &MainWindow::toggleUserData);
   connect(radioButtonUserFiles, &QRadioButton::clicked, this, &MainWindow::toggleUserData);
   connect(pushButtonUserTextClear, &QPushButton::clicked, this, &MainWindow::userTextClear);
-  connect(pushButtonUserFilesLoad, &QPushButton::clicked, this, &MainWindow::openFiles);
-  connect(pushButtonOpenDir, &QPushButton::clicked, this, &MainWindow::openDir);
-  connect(pushButtonUserFilesClose, &QPushButton::clicked, this, &MainWindow::closeAllFiles);
+  connect(pushButtonUserFilesLoad, &QPushButton::clicked, files_, &FileListController::openFiles);
+  connect(pushButtonOpenDir, &QPushButton::clicked, files_, &FileListController::openDir);
+  connect(pushButtonUserFilesClose, &QPushButton::clicked, files_, &FileListController::closeAll);
   connect(pushButtonOutputClear, &QPushButton::clicked, this, &MainWindow::clearOutput);
   connect(pushButtonStart, &QPushButton::clicked, this, &MainWindow::start);
-  connect(pushButtonStop, &QPushButton::clicked, this, &MainWindow::stopJob);
 
-  listWidgetDragDropUserFiles->setValidExtensions(documentExtensions());
-  connect(listWidgetDragDropUserFiles, &ListWidgetDragDrop::signalFileListChanged, this,
-          &MainWindow::update_user_file_count);
+  connect(files_, &FileListController::filesAdded, this, &MainWindow::filesAdded);
+  connect(files_, &FileListController::filesClosed, this, &MainWindow::clearOutput);
+  connect(jobs_, &JobRunner::warning, this, &MainWindow::show_warning);
+  connect(jobs_, &JobRunner::scrolledWarning, this, &MainWindow::show_scrolled_warning);
 }
 
 void MainWindow::toggleUserData() {
@@ -109,6 +118,12 @@ void MainWindow::toggleUserData() {
         static_cast<QWidget*>(pushButtonUserFilesClose),
         static_cast<QWidget*>(labelUserFilesCount)})
     widget->setEnabled(!textMode);
+}
+
+void MainWindow::filesAdded() {
+  radioButtonUserFiles->setChecked(true);
+  toggleUserData();
+  clearOutput();
 }
 
 void MainWindow::clearOutput() {
@@ -132,20 +147,63 @@ void MainWindow::editSelectAll() { plainTextEditOutput->selectAll(); }
 
 void MainWindow::editCopy() { plainTextEditOutput->copy(); }
 
+void MainWindow::open_model_manager() {
+  LanguageModelManager manager(models_->store(), this);
+  manager.setWindowIcon(QIcon(icon_file));
+  manager.exec();
+  // Whatever changed on disk, the list is read again from the folders.
+  set_up_language_combobox();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-  stopAndWaitForJob();
+  jobs_->stopAndWait();
   event->accept();
 }
 
-bool MainWindow::jobRunning() const { return objThread && objThread->isRunning(); }
+void MainWindow::set_up_language_combobox() { models_->refill(); }
 
-void MainWindow::stopJob() {
-  if (jobRunning() && obj) obj->requestStop();
+std::optional<QString> MainWindow::get_model_path(const QString& key) {
+  return models_->prepareFolder(key).path;
 }
 
-void MainWindow::stopAndWaitForJob() {
-  if (!jobRunning()) return;
-  obj->requestStop();
-  objThread->quit();
-  objThread->wait();
+QString MainWindow::unzip_whl_file(const QString& whlFile, const QString& key) {
+  return models_->unpack(whlFile, key);
 }
+
+NlpPipeline MainWindow::load_model(const std::optional<QString>& key) { return models_->load(key); }
+
+QThread* MainWindow::jobThread() const { return jobs_->thread(); }
+
+JobWorker* MainWindow::jobWorker() const { return jobs_->worker(); }
+
+void MainWindow::threadAboutToStart() { jobs_->aboutToStart(); }
+
+void MainWindow::threadFinished() { jobs_->finished(); }
+
+void MainWindow::set_progress_value(int value) { jobs_->setProgress(value); }
+
+void MainWindow::show_time_taken(const QString& message, double time_taken) {
+  jobs_->showTime(message, time_taken);
+}
+
+void MainWindow::stopJob() { jobs_->stop(); }
+
+void MainWindow::update_user_file_count() { files_->updateCount(); }
+
+void MainWindow::closeFiles() { files_->closeSelected(); }
+
+void MainWindow::closeAllFiles() { files_->closeAll(); }
+
+void MainWindow::openFiles() { files_->openFiles(); }
+
+void MainWindow::openDir() { files_->openDir(); }
+
+void MainWindow::helpHelp() { help_->showHelp(); }
+
+void MainWindow::helpTagSet() { help_->showTagSet(); }
+
+void MainWindow::helpLicense() { help_->showLicense(); }
+
+void MainWindow::helpVersionHistory() { help_->showVersionHistory(); }
+
+void MainWindow::helpAbout() { help_->showAbout(); }

@@ -1,10 +1,10 @@
-// The display options, what the workers report to the window, and saving the output.
+// The display options and the output display: what the jobs report, and saving it.
 #include "MainWindow.h"
 #include "helpers/OutputSaver.h"
-#include "helpers/TimeText.h"
 #include "jobs/DisplayOptions.h"
-#include "jobs/JobWorker.h"
 #include "widgets/Dialogs.h"
+#include "widgets/MessageBoxScroll.h"
+#include "window/FileListController.h"
 
 void MainWindow::set_up_output_display() {
   comboBoxDisplayOrder->clear();
@@ -13,21 +13,12 @@ void MainWindow::set_up_output_display() {
   comboBoxDisplayOrder->setCurrentText(QStringLiteral("word+pos_tag"));
 }
 
-void MainWindow::set_progress_value(int value) { progressBar->setValue(value); }
-
-void MainWindow::show_time_taken(const QString& message, double time_taken) {
-  // The results of a job reach the window before its time: measured here, the time includes
-  // showing them, which is what the user waited for.
-  if (jobClock.isValid()) {
-    time_taken = jobClock.nsecsElapsed() / 1e9;
-    jobClock.invalidate();
-  }
-  statusbar->showMessage(message == JobWorker::stoppedLabel() ? stoppedText(time_taken)
-                                                              : timeTakenText(message, time_taken));
-}
-
 void MainWindow::show_warning(const QString& message) {
   dialogs::warning(this, QStringLiteral("Warning"), message);
+}
+
+void MainWindow::show_scrolled_warning(const QString& message, const QString& scrollmessage) {
+  MessageBoxScroll(this, QStringLiteral("Warning"), message, scrollmessage);
 }
 
 void MainWindow::show_processed_user_text(const QString& processed_text) {
@@ -35,9 +26,22 @@ void MainWindow::show_processed_user_text(const QString& processed_text) {
   plainTextEditOutput->setPlainText(processed_text);
 }
 
+void MainWindow::show_processed_user_file(const QString& name) {
+  // Appending gives the same text as rebuilding the box, without the cost growing with it.
+  if (plainTextEditOutput->document()->isEmpty())
+    plainTextEditOutput->setPlainText(name);
+  else
+    plainTextEditOutput->appendPlainText(name);
+  bool isNumber = false;
+  int count = labelOutputCount->text().toInt(&isNumber);
+  if (!isNumber) count = 0;  // emptied by a switch to text mode during the job
+  labelOutputTitle->setText(QStringLiteral("Processed Files:"));
+  labelOutputCount->setText(QString::number(count + 1));
+}
+
 void MainWindow::saveFile() {
-  const QString path = fileIOGUI.saveFile(this, QStringLiteral("Save Display Output"),
-                                          QStringLiteral("parlune_display_output"));
+  const QString path = files_->fileDialogs().saveFile(this, QStringLiteral("Save Display Output"),
+                                                      QStringLiteral("parlune_display_output"));
   if (path.isEmpty()) return;
   const QString error =
       output_saver::save(path, output_saver::plainText(*plainTextEditOutput->document()));

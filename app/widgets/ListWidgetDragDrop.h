@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QStringList>
 
-class QMenu;
 class QAction;
 
 class ListWidgetDragDrop : public QListWidget {

@@ -8,6 +8,7 @@
 #include "DialogRecorder.h"
 #include "MainWindow.h"
 #include "TestResources.h"
+#include "window/FileListController.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ class TestFileMode : public QObject {
     writeFile(docs.path() + "/b9.txt", "A dog ran.");
     writeFile(docs.path() + "/sub/bad.txt", "caf\xe9 au lait");
     writeFile(docs.path() + "/sub/fake.docx", "no zip here");
-    w.fileIOGUI.dialogs.getExistingDirectory = [&](QWidget*, const QString& caption, auto) {
+    w.files().fileDialogs().dialogs.getExistingDirectory = [&](QWidget*, const QString& caption,
+                                                               auto) {
       [&] { QCOMPARE(caption, QString("Open Target Directory")); }();
       return docs.path();
     };
@@ -84,8 +86,12 @@ class TestFileMode : public QObject {
     TestResources resources;
     DialogRecorder dialogs;
     MainWindow w;
-    w.fileIOGUI.dialogs.getOpenFileNames = [](auto, auto, auto, auto) { return QStringList(); };
-    w.fileIOGUI.dialogs.getExistingDirectory = [](auto, auto, auto) { return QString(); };
+    w.files().fileDialogs().dialogs.getOpenFileNames = [](auto, auto, auto, auto) {
+      return QStringList();
+    };
+    w.files().fileDialogs().dialogs.getExistingDirectory = [](auto, auto, auto) {
+      return QString();
+    };
     w.plainTextEditOutput->setPlainText("kept");
     w.pushButtonUserFilesLoad->click();  // disabled in text mode: the action is the way in
     w.actionOpen_Files->trigger();
@@ -101,7 +107,8 @@ class TestFileMode : public QObject {
     MainWindow w;
     w.listWidgetDragDropUserFiles->addFiles(
         {"/d/1.txt", "/d/2.txt", "/d/3.txt", "/d/4.txt", "/d/5.txt"});
-    w.fileIOGUI.dialogs.getOpenFileNames = [](QWidget*, const QString& caption, auto, auto) {
+    w.files().fileDialogs().dialogs.getOpenFileNames = [](QWidget*, const QString& caption, auto,
+                                                          auto) {
       return caption == "Open Target file(s)"
                  ? QStringList({"/p/q/c.pdf", "/p/q/a.docx", "/p/q/b.TXT", "/p/q/x.rtf"})
                  : QStringList();
@@ -109,7 +116,7 @@ class TestFileMode : public QObject {
     w.actionOpen_Files->trigger();
     QVERIFY(w.radioButtonUserFiles->isChecked());
     QCOMPARE(w.labelUserFilesCount->text(), QString("8"));
-    QCOMPARE(w.fileIOGUI.load_directory, QDir::homePath());  // /p/q does not exist here
+    QCOMPARE(w.files().fileDialogs().load_directory, QDir::homePath());  // /p/q does not exist here
   }
 
   void countLabelWithoutNumberCountsFromZero() {

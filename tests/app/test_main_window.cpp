@@ -12,6 +12,8 @@
 #include "TestResources.h"
 #include "helpers/TimeText.h"
 #include "helpers/WindowSize.h"
+#include "window/HelpMenu.h"
+#include "window/ModelChooser.h"
 
 namespace {
 
@@ -68,8 +70,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.size(), fittedWindowSize(QSize(1344, 756), screen, w.frameAllowance()));
     QVERIFY(screen.contains(w.frameGeometry().topLeft()));
     QVERIFY(w.jobThread() == nullptr);
-    QCOMPARE(w.default_language_model_name, QString("en_core_web_sm"));
-    QVERIFY(w.disabled_model_components.isEmpty());
+    QCOMPARE(w.models().defaultModelName(), QString("en_core_web_sm"));
+    QVERIFY(!w.models().disabledComponents(f.resources.builds() + "/en_core_web_sm-1.0.0"));
     QVERIFY(f.dialogs.requests().isEmpty());
   }
 
@@ -307,11 +309,11 @@ class TestMainWindow : public QObject {
     QVERIFY(QFileInfo(resources.builds()).isDir());
     QVERIFY(QDir(resources.builds()).isEmpty());
     QVERIFY(marker.exists());
-    QCOMPARE(window.modelStore.buildFolder(), resources.builds());
+    QCOMPARE(window.models().store().buildFolder(), resources.builds());
     QCOMPARE(window.icon_file, resources.root() + "/icons/orvale_crimson.png");
-    QCOMPARE(window.help_file, resources.root() + "/help.pdf");
-    QCOMPARE(window.license_file, resources.root() + "/license.pdf");
-    QCOMPARE(window.version_history_file, resources.root() + "/version_history.pdf");
+    QCOMPARE(window.help().helpFile(), resources.root() + "/help.pdf");
+    QCOMPARE(window.help().licenseFile(), resources.root() + "/license.pdf");
+    QCOMPARE(window.help().versionHistoryFile(), resources.root() + "/version_history.pdf");
     QVERIFY(dialogs.requests().isEmpty());
   }
 

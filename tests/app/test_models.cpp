@@ -1,13 +1,14 @@
 // Installed models: version check, language names, catalogue, language list, unpacking
 // on first use and its failures, loading.
+#include <QComboBox>
 #include <QtTest>
 
 #include "DialogRecorder.h"
-#include "MainWindow.h"
 #include "TestResources.h"
-#include "models/ModelPackage.h"
 #include "models/ModelKey.h"
+#include "models/ModelPackage.h"
 #include "models/get_installed_language_models.h"
+#include "window/ModelChooser.h"
 
 namespace {
 
@@ -42,6 +43,16 @@ QStringList itemTexts(const QComboBox* box) {
 QStringList unpackFolders() {
   return QDir(QDir::tempPath()).entryList({"parlune_*"}, QDir::AllEntries | QDir::Hidden);
 }
+
+// The language list alone, driven by its controller.
+struct Chooser {
+  explicit Chooser(const TestResources& r) : chooser(&list, r.store(), nullptr) {
+    chooser.refill();
+  }
+  ModelChooser& models() { return chooser; }
+  QComboBox list;
+  ModelChooser chooser;
+};
 
 const QString kKey = "en_core_web_sm-1.0.0";
 const QString kPackageName = "en_core_web_sm-1.0.0-py3-none-any.whl";
@@ -185,24 +196,23 @@ class TestModels : public QObject {
     TestResources r;
     populate(r.builds(), builds);
     DialogRecorder dialogs;
-    MainWindow w;
-    QCOMPARE(itemTexts(w.comboBoxLanguage), items);
-    QCOMPARE(w.comboBoxLanguage->currentData().toString(), current);
-    for (int i = 0; i < w.comboBoxLanguage->count(); ++i)
-      QVERIFY(w.comboBoxLanguage->itemText(i).endsWith(
-          "(" + w.comboBoxLanguage->itemData(i).toString() + ")"));
-    w.comboBoxLanguage->addItem("stale", "stale-1.0.0");
-    w.set_up_language_combobox();
-    QCOMPARE(itemTexts(w.comboBoxLanguage), items);
+    Chooser w(r);
+    QCOMPARE(itemTexts(&w.list), items);
+    QCOMPARE(w.list.currentData().toString(), current);
+    for (int i = 0; i < w.list.count(); ++i)
+      QVERIFY(w.list.itemText(i).endsWith("(" + w.list.itemData(i).toString() + ")"));
+    w.list.addItem("stale", "stale-1.0.0");
+    w.models().refill();
+    QCOMPARE(itemTexts(&w.list), items);
   }
 
   void unpacksOnFirstUseOnly() {
     TestResources r;
     r.addTinyPackage();
     DialogRecorder dialogs;
-    MainWindow w;
-    QCOMPARE(w.comboBoxLanguage->currentData().toString(), kKey);
-    QVERIFY2(w.load_model(kKey), qPrintable(dialogs.summary()));
+    Chooser w(r);
+    QCOMPARE(w.list.currentData().toString(), kKey);
+    QVERIFY2(w.models().load(kKey), qPrintable(dialogs.summary()));
     const auto infos = dialogs.ofKind(dialogs::Kind::Information);
     QCOMPARE(infos.size(), 1);
     QCOMPARE(infos[0].title, QString("Information"));
@@ -213,24 +223,25 @@ class TestModels : public QObject {
     QVERIFY(QFileInfo::exists(r.packages() + "/" + kPackageName));  // the package stays
     QCOMPARE(unpackFolders(), QStringList());                       // temporary folder removed
     const QString path = r.builds() + "/" + kKey;
-    QVERIFY(w.disabled_model_components.contains(path));
+    QVERIFY(w.models().disabledComponents(path));
     // Of the six, the tiny model has only the sentence splitter.
-    QCOMPARE(w.disabled_model_components.value(path), QStringList{"senter"});
+    QCOMPARE(w.models().disabledComponents(path).value_or(QStringList{"none"}),
+             QStringList{"senter"});
 
     dialogs.clear();
-    const NlpPipeline first = w.load_model(kKey);
-    const NlpPipeline second = w.load_model(kKey);
+    const NlpPipeline first = w.models().load(kKey);
+    const NlpPipeline second = w.models().load(kKey);
     QVERIFY(first && second && first != second);  // a fresh pipeline on every call
     QVERIFY(dialogs.requests().isEmpty());
-    QCOMPARE(w.get_model_path(kKey).value_or(QString()), path);
+    QCOMPARE(w.models().prepareFolder(kKey).path.value_or(QString()), path);
   }
 
   void folderOnlyLoadsWithoutBox() {
     TestResources r;
     r.addTinyModelFolder();
     DialogRecorder dialogs;
-    MainWindow w;
-    QVERIFY2(w.load_model(kKey), qPrintable(dialogs.summary()));
+    Chooser w(r);
+    QVERIFY2(w.models().load(kKey), qPrintable(dialogs.summary()));
     QVERIFY(dialogs.requests().isEmpty());
   }
 
@@ -253,10 +264,10 @@ class TestModels : public QObject {
     meta.write(text);
     meta.close();
     DialogRecorder dialogs;
-    MainWindow w;
-    const NlpPipeline nlp = w.load_model(kKey);
+    Chooser w(r);
+    const NlpPipeline nlp = w.models().load(kKey);
     QVERIFY2(nlp, qPrintable(dialogs.summary()));
-    QCOMPARE(w.disabled_model_components.value(folder), unused);
+    QCOMPARE(w.models().disabledComponents(folder).value_or(QStringList{"none"}), unused);
     QCOMPARE(QString::fromStdString(nlp->enabled_components().front()), QString("tagger"));
     QVERIFY(!nlp->operator()("The dog runs.").empty());
   }
@@ -270,8 +281,8 @@ class TestModels : public QObject {
     QFETCH(bool, withKey);
     TestResources r;
     DialogRecorder dialogs;
-    MainWindow w;
-    QVERIFY(!w.load_model(withKey ? std::optional<QString>(kKey) : std::nullopt));
+    Chooser w(r);
+    QVERIFY(!w.models().load(withKey ? std::optional<QString>(kKey) : std::nullopt));
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests()[0].kind, dialogs::Kind::Warning);
     QCOMPARE(dialogs.requests()[0].text, QString("The model could not be loaded."));
@@ -285,8 +296,8 @@ class TestModels : public QObject {
     meta.write("not a model");
     meta.close();
     DialogRecorder dialogs;
-    MainWindow w;
-    QVERIFY(!w.load_model(kKey));
+    Chooser w(r);
+    QVERIFY(!w.models().load(kKey));
     QCOMPARE(dialogs.requests().size(), 1);
     QVERIFY(dialogs.requests()[0].text.startsWith("The model could not be loaded.\n\n"));
   }
@@ -355,8 +366,8 @@ class TestModels : public QObject {
       }
     }
     DialogRecorder dialogs;
-    MainWindow w;
-    QVERIFY(!w.load_model(kKey));
+    Chooser w(r);
+    QVERIFY(!w.models().load(kKey));
     QCOMPARE(dialogs.ofKind(dialogs::Kind::Information).size(), 1);
     const auto warnings = dialogs.ofKind(dialogs::Kind::Warning);
     QCOMPARE(warnings.size(), 1);

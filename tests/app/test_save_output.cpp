@@ -4,6 +4,7 @@
 #include "DialogRecorder.h"
 #include "MainWindow.h"
 #include "TestResources.h"
+#include "window/FileListController.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -29,12 +30,12 @@ struct Fixture {
   QStringList captions, startPaths;
 
   Fixture() {
-    window.fileIOGUI.dialogs.getSaveFileName = [this](QWidget*, const QString& caption,
-                                                      const QString& dir, const QString&) {
-      captions << caption;
-      startPaths << dir;
-      return answer;
-    };
+    window.files().fileDialogs().dialogs.getSaveFileName =
+        [this](QWidget*, const QString& caption, const QString& dir, const QString&) {
+          captions << caption;
+          startPaths << dir;
+          return answer;
+        };
   }
 
   void save(const QString& path, const QString& text) {
@@ -106,12 +107,12 @@ class TestSaveOutput : public QObject {
   void cancelledDialogWritesNothing() {
     Fixture f;
     QTemporaryDir dir;
-    f.window.fileIOGUI.save_directory = dir.path();
+    f.window.files().fileDialogs().save_directory = dir.path();
     f.save(QString(), "tagged_NN");
     QCOMPARE(f.captions.size(), 1);
     QVERIFY(f.dialogs.requests().isEmpty());
     QCOMPARE(folderListing(dir.path()), QStringList());
-    QCOMPARE(f.window.fileIOGUI.save_directory, dir.path());
+    QCOMPARE(f.window.files().fileDialogs().save_directory, dir.path());
   }
 
   void unwritableTargetsWarn_data() {

@@ -10,6 +10,7 @@
 #include "TestResources.h"
 #include "helpers/AppConfig.h"
 #include "helpers/GetBaseNames.h"
+#include "window/HelpMenu.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ class TestStartup : public QObject {
     QCOMPARE(QCoreApplication::applicationName(), QString("Parlune"));
     QCOMPARE(QCoreApplication::applicationVersion(), QString("2.1.1"));
     QCOMPARE(window_->windowTitle(), QString("Parlune (ver. 2.1.1)"));
-    QCOMPARE(window_->copyrightYear, QString("2024"));
-    QCOMPARE(window_->releaseDate, QString("March 9, 2024"));
-    QCOMPARE(window_->description, QString(appconfig::kDescription));
+    QCOMPARE(window_->help().copyrightYear(), QString("2024"));
+    QCOMPARE(window_->help().releaseDate(), QString("March 9, 2024"));
+    QCOMPARE(window_->help().description(), QString(appconfig::kDescription));
     QVERIFY(window_->isVisible());
     QVERIFY(window_->parent() == nullptr);
   }

@@ -14,6 +14,7 @@
 #include "models/TagSetLabels.h"
 #include "models/TagSetViewer.h"
 #include "parlune/nlp.h"
+#include "window/HelpMenu.h"
 
 namespace {
 
@@ -95,10 +96,10 @@ class TestTagSetViewer : public QObject {
     const QString folder = resources.addTinyModelFolder();
     DialogRecorder dialogs;
     MainWindow w;
-    QVERIFY(!w.tagSetViewer);
+    QVERIFY(!w.help().tagSetViewer());
     w.actionTagSet->trigger();
-    QVERIFY2(w.tagSetViewer, qPrintable(dialogs.summary()));
-    TagSetViewer& viewer = *w.tagSetViewer;
+    QVERIFY2(w.help().tagSetViewer(), qPrintable(dialogs.summary()));
+    TagSetViewer& viewer = *w.help().tagSetViewer();
     QVERIFY(viewer.isVisible());
     QVERIFY(viewer.isModal());
     QVERIFY(!viewer.parent());
@@ -135,8 +136,8 @@ class TestTagSetViewer : public QObject {
     DialogRecorder dialogs;
     MainWindow w;
     w.helpTagSet();
-    QVERIFY2(w.tagSetViewer, qPrintable(dialogs.summary()));
-    const QStringList lines = w.tagSetViewer->textEditTagset->toPlainText().split('\n');
+    QVERIFY2(w.help().tagSetViewer(), qPrintable(dialogs.summary()));
+    const QStringList lines = w.help().tagSetViewer()->textEditTagset->toPlainText().split('\n');
     QVERIFY(lines.contains("NOUN\tnoun"));
     QVERIFY(lines.contains("ADJ\tadjective"));
     QVERIFY(lines.contains("PUNCT\tpunctuation"));
@@ -153,15 +154,15 @@ class TestTagSetViewer : public QObject {
     QCOMPARE(w.comboBoxLanguage->count(), 2);
     w.comboBoxLanguage->setCurrentIndex(0);
     w.helpTagSet();
-    QPointer<TagSetViewer> first = w.tagSetViewer.get();
+    QPointer<TagSetViewer> first = w.help().tagSetViewer();
     QVERIFY(first);
     QCOMPARE(first->labelHeader->text(), w.comboBoxLanguage->itemText(0));
     w.comboBoxLanguage->setCurrentIndex(1);
     w.helpTagSet();
     QVERIFY(!first);
-    QVERIFY(w.tagSetViewer);
-    QCOMPARE(w.tagSetViewer->labelHeader->text(), w.comboBoxLanguage->itemText(1));
-    QVERIFY(!w.tagSetViewer->textEditTagset->toPlainText().isEmpty());
+    QVERIFY(w.help().tagSetViewer());
+    QCOMPARE(w.help().tagSetViewer()->labelHeader->text(), w.comboBoxLanguage->itemText(1));
+    QVERIFY(!w.help().tagSetViewer()->textEditTagset->toPlainText().isEmpty());
     QVERIFY2(dialogs.requests().isEmpty(), qPrintable(dialogs.summary()));
   }
 
@@ -170,7 +171,7 @@ class TestTagSetViewer : public QObject {
     DialogRecorder dialogs;
     MainWindow w;
     w.actionTagSet->trigger();
-    QVERIFY(!w.tagSetViewer);
+    QVERIFY(!w.help().tagSetViewer());
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests()[0].text, QString("The model could not be loaded."));
   }
@@ -186,8 +187,8 @@ class TestTagSetViewer : public QObject {
     DialogRecorder dialogs;
     MainWindow w;
     w.helpTagSet();
-    QVERIFY2(w.tagSetViewer, qPrintable(dialogs.summary()));
-    const QStringList lines = w.tagSetViewer->textEditTagset->toPlainText().split('\n');
+    QVERIFY2(w.help().tagSetViewer(), qPrintable(dialogs.summary()));
+    const QStringList lines = w.help().tagSetViewer()->textEditTagset->toPlainText().split('\n');
     QStringList labels;
     for (const QString& line : lines) {
       const QStringList fields = line.split('\t');

@@ -1,0 +1,53 @@
+// The language list of the main window: filled from the model store, it turns the key of
+// the selected entry into a freshly loaded pipeline, unpacking a package on first use.
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "jobs/JobParams.h"
+#include "models/ModelStore.h"
+
+class QComboBox;
+class QWidget;
+
+class ModelChooser : public QObject {
+  Q_OBJECT
+ public:
+  // Drives `list`; messages go to boxes over `dialogParent`.
+  ModelChooser(QComboBox* list, const ModelStore& store, QWidget* dialogParent);
+
+  const ModelStore& store() const { return store_; }
+  // The model name whose entry the list preselects.
+  QString defaultModelName() const { return defaultModelName_; }
+  // Components disabled when loading the unpacked model folder `folder`, as worked out on
+  // its first load in this window's life.
+  std::optional<QStringList> disabledComponents(const QString& folder) const;
+
+  // Rebuilds the list from the installed models, sorted by language name, model name and key;
+  // the entry of the default model is current again.
+  void refill();
+  // The model key of the current entry; no value when the list is empty.
+  std::optional<QString> selectedKey() const;
+  // The text of the current entry ("English (en_core_web_sm-1.0.0)").
+  QString selectedText() const;
+
+  // The unpacked model folder of `key`, unpacking its package file first (after telling the
+  // user) when needed.
+  ModelStore::Folder prepareFolder(const QString& key);
+  // Unpacks `packagePath` into the build folder under the wait cursor; an empty text or why not.
+  QString unpack(const QString& packagePath, const QString& key);
+  // A freshly loaded pipeline for `key`, or null after a warning to the user.
+  NlpPipeline load(const std::optional<QString>& key);
+  NlpPipeline loadSelected() { return load(selectedKey()); }
+
+ private:
+  QComboBox* list_;
+  ModelStore store_;
+  QWidget* dialogParent_;
+  QString defaultModelName_ = QStringLiteral("en_core_web_sm");
+  QMap<QString, QStringList> disabledComponents_;
+};
