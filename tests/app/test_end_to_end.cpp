@@ -11,16 +11,9 @@ class TestEndToEnd : public QObject {
 
  private slots:
   void shippedEnglishModel() {
-    const QString package = "en_core_web_sm-1.0.0-py3-none-any.whl";
-    const QString shipped =
-        QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_models/") + package;
-    if (!QFileInfo::exists(shipped))
-      QSKIP(
-          "the shipped English model "
-          "to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl "
-          "has not been built yet");
     TestResources resources;
-    QVERIFY(QFile::copy(shipped, resources.packages() + "/" + package));
+    const QString problem = resources.addShippedEnglishPackage();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     DialogRecorder dialogs;
     MainWindow w;
     QCOMPARE(w.comboBoxLanguage->currentText(), QString("English (en_core_web_sm-1.0.0)"));

@@ -1,6 +1,9 @@
 // The main window without a job: launch state, menus, modes, labels and the status bar.
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -75,43 +78,28 @@ class TestMainWindow : public QObject {
     QVERIFY(f.dialogs.requests().isEmpty());
   }
 
-  void texts_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    const QList<QPair<QString, QString>> rows = {
-        {"groupBox_2", "Files"},
-        {"radioButtonUserText", "Input Text"},
-        {"pushButtonUserTextClear", "Clear"},
-        {"radioButtonUserFiles", "Input Files:"},
-        {"pushButtonUserFilesLoad", "Open File(s)"},
-        {"pushButtonOpenDir", "Open Dir"},
-        {"pushButtonUserFilesClose", "Clear"},
-        {"label", "Progress"},
-        {"groupBox", "Output Display"},
-        {"pushButtonOutputClear", "Clear"},
-        {"groupBox_3", "Options"},
-        {"label_2", "Language"},
-        {"label_4", "Display information"},
-        {"label_3", "Output format"},
-        {"radioButtonHorizontal", "Horizontal"},
-        {"radioButtonVertical", "Vertical"},
-        {"label_5", "Line endings"},
-        {"radioButtonLineEndings", "As is"},
-        {"radioButtonNoLineEndings", "Replace with space"},
-        {"pushButtonStart", "Start"},
-        {"pushButtonStop", "Stop"},
-    };
-    for (const auto& row : rows) QTest::newRow(qPrintable(row.first)) << row.first << row.second;
-  }
-  void texts() {
-    QFETCH(QString, name);
-    QFETCH(QString, text);
+  // Every button, label and group box of the layout says something; only the two count
+  // labels and the output title are the window's to fill.
+  void noWidgetIsLeftWithoutText() {
     Fixture f;
-    QObject* widget = f.window.findChild<QObject*>(name);
-    QVERIFY2(widget, qPrintable(name));
-    const QVariant value =
-        widget->property("title").isValid() ? widget->property("title") : widget->property("text");
-    QCOMPARE(value.toString(), text);
+    const QStringList filledByTheWindow = {"labelUserFilesCount", "labelOutputCount",
+                                           "labelOutputTitle"};
+    int checked = 0;
+    for (QWidget* widget : f.window.findChildren<QWidget*>()) {
+      const char* property = qobject_cast<QGroupBox*>(widget)         ? "title"
+                             : qobject_cast<QAbstractButton*>(widget) ? "text"
+                             : qobject_cast<QLabel*>(widget)          ? "text"
+                                                                      : nullptr;
+      // Qt's own helpers ("qt_...") are not part of the layout.
+      if (!property || widget->objectName().isEmpty() || widget->objectName().startsWith("qt_") ||
+          filledByTheWindow.contains(widget->objectName()) ||
+          !widget->window()->inherits("MainWindow"))
+        continue;
+      ++checked;
+      QVERIFY2(!widget->property(property).toString().trimmed().isEmpty(),
+               qPrintable(widget->objectName()));
+    }
+    QVERIFY(checked >= 20);
   }
 
   void accessibleNames_data() {

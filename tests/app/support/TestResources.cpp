@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "helpers/GetBaseNames.h"
+#include "models/ModelRelease.h"
+#include "parlune/nlp.h"
 
 TestResources::TestResources() {
-  QDir(root()).mkdir(QStringLiteral("language_models"));
-  QDir(root()).mkdir(QStringLiteral("language_model_builds"));
+  store().createFolders();
   GetBaseNames::setResourceFolderOverride(root());
 }
 
@@ -26,6 +28,18 @@ QString TestResources::addTinyModelFolder(const QString& folderName) {
   const QString target = builds() + QLatin1Char('/') + folderName;
   copyFolder(QStringLiteral(PARLUNE_TINY_MODEL), target);
   return target;
+}
+
+QString TestResources::addShippedEnglishPackage() {
+  const QString version =
+      model_release::offered_version(QString::fromStdString(parlune::engine_version()));
+  const QString name = ModelKey(QStringLiteral("en_core_web_sm"), version).packageFileName();
+  const QString shipped = QDir(QStringLiteral(PARLUNE_SOURCE_DIR "/to_include"))
+                              .filePath(ModelStore::packageFolderName() + QLatin1Char('/') + name);
+  if (!QFileInfo::exists(shipped)) return shipped + QStringLiteral(" is missing");
+  if (!QFile::copy(shipped, packages() + QLatin1Char('/') + name))
+    return QStringLiteral("could not copy ") + shipped;
+  return QString();
 }
 
 bool copyFolder(const QString& from, const QString& to) { return resources::copyTree(from, to); }

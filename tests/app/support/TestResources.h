@@ -26,6 +26,10 @@ class TestResources {
       const QString& fileName = QStringLiteral("en_core_web_sm-1.0.0-py3-none-any.whl"));
   // Copies the tiny fixture model folder in as builds()/<folderName>.
   QString addTinyModelFolder(const QString& folderName = QStringLiteral("en_core_web_sm-1.0.0"));
+  // Copies in the English model package that the source tree ships (to_include), for the
+  // offered version of this engine; an empty text, or why not. The application ships that
+  // model, so its absence is a fault of the tree.
+  QString addShippedEnglishPackage();
 
  private:
   QTemporaryDir dir_;

@@ -23,7 +23,7 @@ namespace {
 const QString kFixtures = QStringLiteral(PARLUNE_FIXTURES_DIR "/documents/");
 #else
 const QString kFixtures =
-    QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/documents/";
+    QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../fixtures/documents/";
 #endif
 
 QString wordXml(const QByteArray& body) {

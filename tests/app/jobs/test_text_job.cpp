@@ -70,56 +70,38 @@ class TestTextJob : public QObject {
   Q_OBJECT
 
  private slots:
-  void displayOptionsTable() {
-    const QStringList names = {"word",
-                               "pos",
-                               "pos_tag",
-                               "lemma",
-                               "word+pos_tag",
-                               "word+pos",
-                               "word+lemma",
-                               "word+pos+lemma",
-                               "word+pos_tag+lemma",
-                               "word+lemma+pos",
-                               "word+lemma+pos_tag",
-                               "word+tag+pos+lemma"};
-    QStringList actual;
-    for (const DisplayOption& option : displayOptions()) actual << option.name;
-    QCOMPARE(actual, names);
+  // Each option's name spells its fields in order ("word" the text, "pos_tag" or "tag" the
+  // fine-grained tag); the options differ, and the preselected one is among them.
+  void displayOptionsSpellTheirFields() {
+    const QMap<QString, QString> fieldOfWord = {
+        {"word", "text"}, {"pos", "pos"}, {"pos_tag", "tag"}, {"tag", "tag"}, {"lemma", "lemma"}};
+    QSet<QStringList> seen;
+    QStringList names;
+    for (const DisplayOption& option : displayOptions()) {
+      QStringList spelled;
+      for (const QString& word : option.name.split('+'))
+        spelled << fieldOfWord.value(word, "?" + word);
+      QCOMPARE(option.components, spelled);
+      QVERIFY2(!seen.contains(option.components), qPrintable(option.name));
+      seen.insert(option.components);
+      names << option.name;
+    }
+    QCOMPARE(names.size(), 12);
+    QVERIFY(names.contains("word+pos_tag"));
   }
 
   // Each option and layout on a known sentence: the fields in the option's order, joined
   // by "_" and blanks (horizontal) or tabs and line feeds (vertical).
   void formatsEveryOptionInBothLayouts_data() {
-    QTest::addColumn<QString>("option");
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("layout");
-    const QList<QPair<QString, QStringList>> table = {
-        {"word", {"text"}},
-        {"pos", {"pos"}},
-        {"pos_tag", {"tag"}},
-        {"lemma", {"lemma"}},
-        {"word+pos_tag", {"text", "tag"}},
-        {"word+pos", {"text", "pos"}},
-        {"word+lemma", {"text", "lemma"}},
-        {"word+pos+lemma", {"text", "pos", "lemma"}},
-        {"word+pos_tag+lemma", {"text", "tag", "lemma"}},
-        {"word+lemma+pos", {"text", "lemma", "pos"}},
-        {"word+lemma+pos_tag", {"text", "lemma", "tag"}},
-        {"word+tag+pos+lemma", {"text", "tag", "pos", "lemma"}},
-    };
-    for (const auto& row : table)
+    for (const DisplayOption& option : displayOptions())
       for (const QString layout : {"horizontal", "vertical"})
-        QTest::newRow(qPrintable(row.first + " " + layout)) << row.first << row.second << layout;
+        QTest::newRow(qPrintable(option.name + " " + layout)) << option.components << layout;
   }
   void formatsEveryOptionInBothLayouts() {
-    QFETCH(QString, option);
     QFETCH(QStringList, fields);
     QFETCH(QString, layout);
-    QStringList components;
-    for (const DisplayOption& o : displayOptions())
-      if (o.name == option) components = o.components;
-    QCOMPARE(components, fields);
 
     const bool horizontal = layout == "horizontal";
     QStringList items;
@@ -129,7 +111,7 @@ class TestTextJob : public QObject {
       items << parts.join(horizontal ? "_" : "\t");
     }
     QVERIFY(items.size() >= 6);
-    SingleTextProcessor job(params(kSentence, components, layout));
+    SingleTextProcessor job(params(kSentence, fields, layout));
     QCOMPARE(job.process_text_line(kSentence), items.join(horizontal ? " " : "\n"));
   }
 

@@ -178,12 +178,9 @@ class TestTagSetViewer : public QObject {
 
   // Every label of the shipped English model is a fine-grained tag with an explanation.
   void shippedEnglishModelExplained() {
-    const QString package = "en_core_web_sm-1.0.0-py3-none-any.whl";
-    const QString shipped =
-        QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_models/") + package;
-    if (!QFileInfo::exists(shipped)) QSKIP("the shipped English model has not been built yet");
     TestResources resources;
-    QVERIFY(QFile::copy(shipped, resources.packages() + "/" + package));
+    const QString problem = resources.addShippedEnglishPackage();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     DialogRecorder dialogs;
     MainWindow w;
     w.helpTagSet();
