@@ -43,13 +43,9 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   // The file dialog of "Install from file..."; tests answer it.
   FileDialogs fileDialogs = FileDialogs::system();
 
-  const ModelStore store;
-  QString compatibility_file_path, model_sizes_path;
-  QMap<QString, qint64> model_sizes;
-  QString engine_version;
-  InstalledModelMap available_models;
-  QSet<QString> language_model_library;
-  QStringList items_to_remove, items_to_add;
+  // The installed models as last read, and the keys of the ticked models.
+  const InstalledModelMap& installedModels() const { return available_models; }
+  const QSet<QString>& library() const { return language_model_library; }
 
  signals:
   void signalFinished();
@@ -78,6 +74,14 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   void finishApply();
   void reportFailure(const QString& key, const QString& text);
   void setApplying(bool on);
+
+  const ModelStore store;
+  QString compatibility_file_path, model_sizes_path;
+  QMap<QString, qint64> model_sizes;
+  QString engine_version;
+  InstalledModelMap available_models;
+  QSet<QString> language_model_library;
+  QStringList items_to_remove, items_to_add;
 
   QPushButton* pushButtonInstallFromFile = nullptr;
   QNetworkAccessManager* network_ = nullptr;

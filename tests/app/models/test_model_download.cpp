@@ -77,8 +77,7 @@ class TestModelDownload : public QObject {
       qputenv("PARLUNE_MODEL_BASE_URL", server.baseAddress().toUtf8());
     }
     LanguageModelManager& open() {
-      dialog =
-          std::make_unique<LanguageModelManager>(resources.store(), nullptr);
+      dialog = std::make_unique<LanguageModelManager>(resources.store(), nullptr);
       dialog->downloader()->setNoDataTimeout(500);
       return *dialog;
     }
@@ -171,7 +170,7 @@ class TestModelDownload : public QObject {
 
     LanguageModelManager& dialog = s.open();
     QStringList catalogueOrder;
-    for (const auto& item : dialog.available_models) catalogueOrder << item.second;
+    for (const auto& item : dialog.installedModels()) catalogueOrder << item.second;
     tick(dialog, "en_core_web_sm", false);
     tick(dialog, "de_core_news_sm", true);
     QCOMPARE(dialog.plainTextEditDownload->toPlainText(),
@@ -301,7 +300,7 @@ class TestModelDownload : public QObject {
     QCOMPARE(dialog.width(), 800);
     QCOMPARE(packageLeftovers(s.resources.packages()),
              QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
-    QVERIFY(dialog.available_models.containsKey("en_core_web_sm-1.0.0"));
+    QVERIFY(dialog.installedModels().containsKey("en_core_web_sm-1.0.0"));
     QVERIFY(dialog.treeWidget->isEnabled());
   }
 

@@ -112,7 +112,7 @@ class TestModelManager : public QObject {
     QCOMPARE(dialog->treeWidget->headerItem()->text(0), QString("Available languages"));
     QCOMPARE(dialog->treeWidget->headerItem()->text(1), QString("Model Size"));
     QCOMPARE(dialog->treeWidget->topLevelItem(1)->checkState(0), Qt::PartiallyChecked);
-    QCOMPARE(sorted(dialog->language_model_library), QStringList{"en_core_web_sm-1.0.0"});
+    QCOMPARE(sorted(dialog->library()), QStringList{"en_core_web_sm-1.0.0"});
     // Nothing is computed before the first click.
     QCOMPARE(dialog->labelDownloadStatus->text(), QString("Library is up to date."));
     QVERIFY(dialog->plainTextEditDelete->toPlainText().isEmpty());
@@ -160,7 +160,7 @@ class TestModelManager : public QObject {
     // Unticking the language item unticks and removes all its models.
     clickCheckBox(tree, english);
     QCOMPARE(md->checkState(0), Qt::Unchecked);
-    QCOMPARE(sorted(dialog->language_model_library),
+    QCOMPARE(sorted(dialog->library()),
              QStringList({"de_core_news_sm-1.0.0", "xx_ent_wiki_sm-1.0.0"}));
     QCOMPARE(dialog->plainTextEditDelete->toPlainText(), QString("en_core_web_sm-1.0.0"));
 
@@ -185,7 +185,7 @@ class TestModelManager : public QObject {
     tree->setCurrentItem(sm, 0);
     QTest::keyClick(tree, Qt::Key_Space);
     QCOMPARE(sm->checkState(0), Qt::Unchecked);
-    QVERIFY(!dialog->language_model_library.contains("en_core_web_sm-1.0.0"));
+    QVERIFY(!dialog->library().contains("en_core_web_sm-1.0.0"));
     QCOMPARE(dialog->plainTextEditDelete->toPlainText(), QString("en_core_web_sm-1.0.0"));
     QCOMPARE(dialog->labelDownloadStatus->text(), QString("Library needs updating."));
 
@@ -194,7 +194,7 @@ class TestModelManager : public QObject {
     tree->setCurrentItem(english, 0);
     QTest::keyClick(tree, Qt::Key_Space);
     QCOMPARE(english->checkState(0), Qt::Checked);
-    QCOMPARE(sorted(dialog->language_model_library),
+    QCOMPARE(sorted(dialog->library()),
              QStringList({"en_core_web_md-1.0.0", "en_core_web_sm-1.0.0"}));
     QCOMPARE(dialog->plainTextEditDownload->toPlainText(), QString("en_core_web_md-1.0.0"));
     QVERIFY(dialog->plainTextEditDelete->toPlainText().isEmpty());
@@ -220,7 +220,7 @@ class TestModelManager : public QObject {
     QCOMPARE(folderListing(f.resources.packages()),
              QStringList{"de_core_news_sm-1.0.0-py3-none-any.whl"});
     QCOMPARE(modelItem(dialog->treeWidget, "de_core_news_sm")->checkState(0), Qt::Checked);
-    QVERIFY(dialog->available_models.containsKey("de_core_news_sm-1.0.0"));
+    QVERIFY(dialog->installedModels().containsKey("de_core_news_sm-1.0.0"));
     QVERIFY(dialog->plainTextEditDownload->toPlainText().isEmpty());
     const auto warnings = f.dialogs.ofKind(dialogs::Kind::Warning);
     QCOMPARE(warnings.size(), 1);

@@ -1,4 +1,5 @@
 // The tag set viewer: which labels it lists, their explanations, and the dialog itself.
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,12 +12,26 @@
 #include "DialogRecorder.h"
 #include "MainWindow.h"
 #include "TestResources.h"
+#include "helpers/GetBaseNames.h"
 #include "models/TagSetLabels.h"
 #include "models/TagSetViewer.h"
 #include "parlune/nlp.h"
 #include "window/HelpMenu.h"
+#include "window/ModelChooser.h"
 
 namespace {
+
+// The Help menu's tag set alone: a language list with its chooser, and the menu over them.
+struct TagSetMenu {
+  TagSetMenu()
+      : models(&list, ModelStore::inResourceFolder(GetBaseNames().resourceFolder()), nullptr),
+        menu(GetBaseNames(), models, nullptr) {
+    models.refill();
+  }
+  QComboBox list;
+  ModelChooser models;
+  HelpMenu menu;
+};
 
 // A model described only by its components' label lists.
 class FakeModel : public ComponentLabels {
@@ -134,10 +149,10 @@ class TestTagSetViewer : public QObject {
     meta.close();
 
     DialogRecorder dialogs;
-    MainWindow w;
-    w.helpTagSet();
-    QVERIFY2(w.help().tagSetViewer(), qPrintable(dialogs.summary()));
-    const QStringList lines = w.help().tagSetViewer()->textEditTagset->toPlainText().split('\n');
+    TagSetMenu w;
+    w.menu.showTagSet();
+    QVERIFY2(w.menu.tagSetViewer(), qPrintable(dialogs.summary()));
+    const QStringList lines = w.menu.tagSetViewer()->textEditTagset->toPlainText().split('\n');
     QVERIFY(lines.contains("NOUN\tnoun"));
     QVERIFY(lines.contains("ADJ\tadjective"));
     QVERIFY(lines.contains("PUNCT\tpunctuation"));
@@ -150,28 +165,28 @@ class TestTagSetViewer : public QObject {
     resources.addTinyModelFolder();
     resources.addTinyModelFolder("en_core_web_md-1.0.0");
     DialogRecorder dialogs;
-    MainWindow w;
-    QCOMPARE(w.comboBoxLanguage->count(), 2);
-    w.comboBoxLanguage->setCurrentIndex(0);
-    w.helpTagSet();
-    QPointer<TagSetViewer> first = w.help().tagSetViewer();
+    TagSetMenu w;
+    QCOMPARE(w.list.count(), 2);
+    w.list.setCurrentIndex(0);
+    w.menu.showTagSet();
+    QPointer<TagSetViewer> first = w.menu.tagSetViewer();
     QVERIFY(first);
-    QCOMPARE(first->labelHeader->text(), w.comboBoxLanguage->itemText(0));
-    w.comboBoxLanguage->setCurrentIndex(1);
-    w.helpTagSet();
+    QCOMPARE(first->labelHeader->text(), w.list.itemText(0));
+    w.list.setCurrentIndex(1);
+    w.menu.showTagSet();
     QVERIFY(!first);
-    QVERIFY(w.help().tagSetViewer());
-    QCOMPARE(w.help().tagSetViewer()->labelHeader->text(), w.comboBoxLanguage->itemText(1));
-    QVERIFY(!w.help().tagSetViewer()->textEditTagset->toPlainText().isEmpty());
+    QVERIFY(w.menu.tagSetViewer());
+    QCOMPARE(w.menu.tagSetViewer()->labelHeader->text(), w.list.itemText(1));
+    QVERIFY(!w.menu.tagSetViewer()->textEditTagset->toPlainText().isEmpty());
     QVERIFY2(dialogs.requests().isEmpty(), qPrintable(dialogs.summary()));
   }
 
   void noModelNoViewer() {
     TestResources resources;
     DialogRecorder dialogs;
-    MainWindow w;
-    w.actionTagSet->trigger();
-    QVERIFY(!w.help().tagSetViewer());
+    TagSetMenu w;
+    w.menu.showTagSet();
+    QVERIFY(!w.menu.tagSetViewer());
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests()[0].text, QString("The model could not be loaded."));
   }
@@ -182,10 +197,10 @@ class TestTagSetViewer : public QObject {
     const QString problem = resources.addShippedEnglishPackage();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     DialogRecorder dialogs;
-    MainWindow w;
-    w.helpTagSet();
-    QVERIFY2(w.help().tagSetViewer(), qPrintable(dialogs.summary()));
-    const QStringList lines = w.help().tagSetViewer()->textEditTagset->toPlainText().split('\n');
+    TagSetMenu w;
+    w.menu.showTagSet();
+    QVERIFY2(w.menu.tagSetViewer(), qPrintable(dialogs.summary()));
+    const QStringList lines = w.menu.tagSetViewer()->textEditTagset->toPlainText().split('\n');
     QStringList labels;
     for (const QString& line : lines) {
       const QStringList fields = line.split('\t');
