@@ -1,5 +1,5 @@
-// Component files through the registry: every kind of damage gives one Error naming the
-// file, never a crash.
+// Component files through the registry: saved and loaded back unchanged, and damaged
+// payloads never crash (the damaged files of a whole model: test_model_files.cc).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -32,51 +32,6 @@ void save_tiny_components(const std::string& dir) {
 }
 
 }  // namespace
-
-TEST(ComponentFiles, DamagedFilesGiveErrorsNamingTheFile) {
-  TempDir dir;
-  save_tiny_components(dir.path());
-  for (const std::string name : kNames) {
-    const std::string good = parlune::test::read_file(component_file(dir.path(), name));
-    const std::string other = parlune::test::read_file(
-        component_file(dir.path(), name == Tagger::kName ? Lemmatizer::kName : Tagger::kName));
-    struct Damage {
-      const char* what;
-      std::string content;
-    } damages[] = {
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"garbage", std::string(200, 'x')},
-        {"empty", ""},
-        {"other component", other},
-        {"flipped byte",
-         [&] {
-           std::string s = good;
-           s[s.size() / 2] ^= 0x40;
-           return s;
-         }()},
-    };
-    for (const auto& d : damages) {
-      const std::string damaged = dir / d.what;
-      std::filesystem::create_directories(damaged);
-      const std::string path = component_file(damaged, name);
-      parlune::test::write_file(path, d.content);
-      try {
-        load_component(name, damaged);
-        ADD_FAILURE() << name << " " << d.what << ": loaded without error";
-      } catch (const parlune::Error& e) {
-        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-      }
-    }
-    EXPECT_NO_THROW(load_component(name, dir.path()));
-    try {
-      load_component(name, dir / "missing");
-      ADD_FAILURE() << "missing file loaded";
-    } catch (const parlune::Error& e) {
-      EXPECT_NE(std::string(e.what()).find(component_file(dir / "missing", name)),
-                std::string::npos);
-    }
-  }
-}
 
 TEST(ComponentFiles, SavedComponentLoadsBackUnchanged) {
   TempDir dir;
@@ -112,6 +67,9 @@ TEST(ComponentFiles, CorruptedPayloadsNeverCrash) {
         Doc doc = make_doc({"The", "dogs", " ", "ran", "to", "Xyzzy", "."});
         doc.tokens[1].tag = "NNS";
         component->process(doc);
+        // Loaded: it annotates the words it was given, no more and no fewer.
+        ASSERT_EQ(doc.tokens.size(), 7u) << name << " round " << round;
+        EXPECT_EQ(doc.tokens[5].text, "Xyzzy") << name << " round " << round;
       } catch (const parlune::Error& e) {
         EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
       }

@@ -4,6 +4,7 @@
 
 #include "model/tag_set.h"
 #include "parlune/nlp.h"
+#include "test_support.h"
 
 TEST(Glossary, EveryTableReads) {
   EXPECT_EQ(parlune::detail::tag_set_errors(), std::vector<std::string>());
@@ -18,6 +19,9 @@ TEST(Glossary, ExplainsLabelsOfEachTagSet) {
   } cases[] = {
       {"en", "NOUN", "noun"},
       {"en", "_SP", "white space"},
+      {"en", "SPACE", "white space"},
+      {"en", "-LRB-", "left round bracket"},
+      {"en", "HYPH", "punctuation mark, hyphen"},
       {"en", "VBZ", "verb, 3rd person singular present"},
       {"en", "Number=Sing", "number: singular"},
       {"en", "POS=NOUN|Number=Plur", "noun; number: plural"},
@@ -50,6 +54,8 @@ TEST(Glossary, ExplainsLabelsOfEachTagSet) {
       {"en", "", ""},
       {"en", "noun", ""},
       {"en", "NN ", ""},
+      {"en", "XYZ", ""},
+      {"en", "POS=NOUN|Number=Foo", ""},
       {"en", "Number=Sing|Case=Foo", ""},
       {"en", "Foo=Bar", ""},
       {"en", "POS=NOUN|", ""},
@@ -61,4 +67,14 @@ TEST(Glossary, ExplainsLabelsOfEachTagSet) {
     EXPECT_EQ(parlune::explain(c.label, c.lang).value_or(""), c.explanation)
         << c.lang << " " << c.label;
   EXPECT_EQ(parlune::explain("NNS").value_or(""), "noun, plural");
+}
+
+// Every tag a trained model can give and every universal POS label has an explanation in the
+// default tag set.
+TEST(Glossary, ExplainsEveryTagOfAModelAndEveryUpos) {
+  const auto nlp = parlune::Pipeline::load(PARLUNE_TINY_MODEL);
+  for (const auto& tag : nlp->labels("tagger")) EXPECT_TRUE(parlune::explain(tag)) << tag;
+  for (const char* upos : {"ADJ", "ADP", "ADV", "AUX", "CCONJ", "DET", "INTJ", "NOUN", "NUM",
+                           "PART", "PRON", "PROPN", "PUNCT", "SCONJ", "SYM", "VERB", "X"})
+    EXPECT_TRUE(parlune::explain(upos)) << upos;
 }

@@ -32,6 +32,7 @@ void replace_in(const std::string& path, const std::string& from, const std::str
 
 }  // namespace
 
+// Every kind of damage to any component file of a model gives one error naming that file.
 TEST(ModelFiles, EveryDamagedComponentFileIsNamed) {
   struct Damage {
     const char* name;
@@ -58,6 +59,14 @@ TEST(ModelFiles, EveryDamagedComponentFileIsNamed) {
        "is damaged"},
       {"extra bytes", [](const std::string& p) { write_file(p, read_file(p) + "zz"); },
        "is damaged"},
+      {"another component's file",
+       [](const std::string& p) {
+         const fs::path path(p);
+         const std::string other =
+             path.filename() == "tagger.bin" ? "lemmatizer.bin" : "tagger.bin";
+         fs::copy_file(path.parent_path() / other, path, fs::copy_options::overwrite_existing);
+       },
+       "is damaged"},
       {"a folder in its place",
        [](const std::string& p) {
          fs::remove(p);
@@ -78,15 +87,6 @@ TEST(ModelFiles, EveryDamagedComponentFileIsNamed) {
       EXPECT_NE(error.find(d.message), std::string::npos) << error;
     }
   }
-}
-
-TEST(ModelFiles, AComponentFileOfAnotherKindIsRefused) {
-  parlune::test::TempDir dir;
-  const std::string model = parlune::test::copy_tiny_model(dir);
-  fs::copy_file(model + "/lemmatizer.bin", model + "/tagger.bin",
-                fs::copy_options::overwrite_existing);
-  const std::string error = load_error(model);
-  EXPECT_NE(error.find(model + "/tagger.bin is damaged"), std::string::npos) << error;
 }
 
 TEST(ModelFiles, BrokenMetaIsNamed) {

@@ -172,28 +172,6 @@ TEST(Pipeline, TagsFromSeveralThreadsAlike) {
   EXPECT_EQ(same, std::vector<int>(4, 1));
 }
 
-TEST(Glossary, ExplainsTagsAndKnowsNothingElse) {
-  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
-  for (const auto& tag : nlp->labels("tagger")) EXPECT_TRUE(parlune::explain(tag)) << tag;
-  struct Case {
-    const char* label;
-    const char* explanation;
-  } cases[] = {
-      {"NOUN", "noun"},
-      {"_SP", "white space"},
-      {"SPACE", "white space"},
-      {"-LRB-", "left round bracket"},
-      {"VBZ", "verb, 3rd person singular present"},
-      {"HYPH", "punctuation mark, hyphen"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parlune::explain(c.label).value_or("?"), c.explanation);
-  for (const char* upos : {"ADJ", "ADP", "ADV", "AUX", "CCONJ", "DET", "INTJ", "NOUN", "NUM",
-                           "PART", "PRON", "PROPN", "PUNCT", "SCONJ", "SYM", "VERB", "X"})
-    EXPECT_TRUE(parlune::explain(upos)) << upos;
-  for (const char* unknown : {"", "noun", "NN ", "XYZ", "POS=NOUN|Number=Foo"})
-    EXPECT_FALSE(parlune::explain(unknown)) << unknown;
-}
-
 TEST(Pipeline, KnowsTheWordsOfItsTrainingData) {
   const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
   for (const char* known : {"information", "Information", "known", "well", "U.S."})
@@ -243,29 +221,4 @@ TEST(TextPieces, PiecesTokenizeAsTheWholeText) {
     EXPECT_EQ(pieces[i].space_after, whole[i].space_after) << i;
   }
   EXPECT_EQ(join(pieces), text);
-}
-
-TEST(Senter, SplitsParagraphsIntoSentences) {
-  const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
-  struct Case {
-    const char* paragraph;
-    std::vector<std::string> sentences;
-  } cases[] = {
-      {"The cat sat on the mat. I like green apples! She reads books every evening.",
-       {"The cat sat on the mat.", "I like green apples!", "She reads books every evening."}},
-      {"Where is the dog? It sleeps.", {"Where is the dog?", "It sleeps."}},
-      {"We went to London, Paris and Rome last year.",
-       {"We went to London, Paris and Rome last year."}},
-      {"No final stop here", {"No final stop here"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> found;
-    for (const auto& t : (*nlp)(c.paragraph)) {
-      if (t.sent_start || found.empty()) found.emplace_back();
-      found.back() += t.text + (t.space_after ? " " : "");
-    }
-    for (auto& s : found)
-      if (!s.empty() && s.back() == ' ') s.pop_back();
-    EXPECT_EQ(found, c.sentences) << c.paragraph;
-  }
 }

@@ -6,6 +6,7 @@
 
 #include "base/binary_io.h"
 #include "base/conllu.h"
+#include "parlune/nlp.h"
 #include "senter/senter.h"
 #include "test_support.h"
 #include "test_tiny_treebank.h"
@@ -121,4 +122,30 @@ TEST(Senter, ReadsOlderFilesAndRefusesBadAbbreviations) {
   repeated.strings({"etc.", "etc."});
   BinaryReader in(repeated.image("SENT", Senter::kFormat), "senter.bin", "SENT", Senter::kFormat);
   EXPECT_THROW(Senter::read(in), parlune::Error);
+}
+
+// Through a whole pipeline: a paragraph cut into its sentences.
+TEST(Senter, SplitsParagraphsIntoSentences) {
+  const auto nlp = parlune::Pipeline::load(PARLUNE_TINY_MODEL);
+  struct Case {
+    const char* paragraph;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {"The cat sat on the mat. I like green apples! She reads books every evening.",
+       {"The cat sat on the mat.", "I like green apples!", "She reads books every evening."}},
+      {"Where is the dog? It sleeps.", {"Where is the dog?", "It sleeps."}},
+      {"We went to London, Paris and Rome last year.",
+       {"We went to London, Paris and Rome last year."}},
+      {"No final stop here", {"No final stop here"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found;
+    for (const auto& t : (*nlp)(c.paragraph)) {
+      if (t.sent_start || found.empty()) found.emplace_back();
+      found.back() += t.text + (t.space_after ? " " : "");
+    }
+    for (auto& s : found)
+      if (!s.empty() && s.back() == ' ') s.pop_back();
+    EXPECT_EQ(found, c.sentences) << c.paragraph;
+  }
 }

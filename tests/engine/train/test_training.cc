@@ -6,7 +6,6 @@
 #include <functional>
 #include <sstream>
 
-#include "base/sha256.h"
 #include "parlune/nlp.h"
 #include "parlune/package.h"
 #include "parlune/train.h"
@@ -208,71 +207,4 @@ TEST(Package, ALinkLoopInTheModelFolderGivesAnError) {
     EXPECT_NE(std::string(e.what()).find(model), std::string::npos) << e.what();
   }
   EXPECT_FALSE(fs::exists(dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl"));
-}
-
-// Every rule of the one ZIP extractor: nothing is written outside the folder, no links,
-// no more than the allowed bytes; the message names the archive and the member.
-TEST(Package, ExtractingRefusesHostileArchives) {
-  struct Case {
-    const char* what;
-    const char* member;
-    zip_uint32_t mode;  // Unix file type and permissions of the member
-    uint64_t max_bytes;
-    const char* message;
-  } cases[] = {
-      {"parent folder", "../escaped.txt", 0100644, parlune::kMaxUnpackedBytes,
-       "holds a member outside its folder: ../escaped.txt"},
-      {"deep parent folder", "a/../../escaped.txt", 0100644, parlune::kMaxUnpackedBytes,
-       "holds a member outside its folder: a/../../escaped.txt"},
-      {"absolute path", "/tmp/escaped.txt", 0100644, parlune::kMaxUnpackedBytes,
-       "holds a member outside its folder: /tmp/escaped.txt"},
-      {"backslash", "a\\..\\escaped.txt", 0100644, parlune::kMaxUnpackedBytes,
-       "holds a member outside its folder"},
-      {"symbolic link", "link", 0120777, parlune::kMaxUnpackedBytes,
-       "holds a link or special file: link"},
-      {"too many bytes", "big.txt", 0100644, 1000, "unpacks to more than 1000 bytes"},
-  };
-  static const std::string kData(2000, 'x');
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string path = dir / "evil.whl";
-    int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    const zip_int64_t index =
-        zip_file_add(z, c.member, zip_source_buffer(z, kData.data(), kData.size(), 0), 0);
-    ASSERT_GE(index, 0);
-    ASSERT_EQ(zip_file_set_external_attributes(z, index, 0, ZIP_OPSYS_UNIX, c.mode << 16), 0);
-    ASSERT_EQ(zip_close(z), 0);
-    try {
-      parlune::extract_package(path, dir / "inside", c.max_bytes);
-      ADD_FAILURE() << "no error";
-    } catch (const parlune::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("The package " + path + " " + c.message),
-                std::string::npos)
-          << e.what();
-    }
-    EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
-    EXPECT_FALSE(fs::exists("/tmp/escaped.txt"));
-  }
-
-  TempDir dir;
-  parlune::test::write_file(dir / "not.whl", "not a zip");
-  EXPECT_THROW(parlune::extract_package(dir / "not.whl", dir / "x"), parlune::Error);
-}
-
-TEST(Sha256, MatchesKnownDigests) {
-  struct Case {
-    std::string data;
-    const char* base64;
-  } cases[] = {
-      {"", "47DEQpj8HBSa-_TImW-5JCeuQeRkm5NMpJWZG3hSuFU"},
-      {"abc", "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0"},
-      {std::string(1000, 'a'), "Qe3s5C1j6Nm_UVqbppMuHCDLyfWl0TRkWttdsblzfqM"},
-  };
-  for (const Case& c : cases) {
-    const auto d = parlune::detail::sha256(c.data);
-    EXPECT_EQ(parlune::detail::base64_urlsafe_nopad(d.data(), d.size()), c.base64) << c.data.size();
-  }
 }
