@@ -1,4 +1,5 @@
 // The Help menu's documents and the About box.
+#include <QComboBox>
 #include <QtTest>
 
 #include "DialogRecorder.h"
@@ -7,6 +8,8 @@
 #include "helpers/AppConfig.h"
 #include "helpers/DocumentOpener.h"
 #include "helpers/GetBaseNames.h"
+#include "window/HelpMenu.h"
+#include "window/ModelChooser.h"
 
 namespace {
 
@@ -52,17 +55,18 @@ class TestHelpMenu : public QObject {
     QFETCH(QString, folderName);
     QTemporaryDir dir;
     const QString root = dir.filePath(folderName);
-    QVERIFY(QDir().mkpath(root + "/language_models"));
-    QVERIFY(QDir().mkpath(root + "/language_model_builds"));
+    QVERIFY(QDir().mkpath(root));
     GetBaseNames::setResourceFolderOverride(root);
     DialogRecorder dialogs;
     LauncherRecorder launches;
     {
-      MainWindow w;
+      QComboBox list;
+      ModelChooser models(&list, ModelStore::inResourceFolder(root), nullptr);
+      HelpMenu menu(GetBaseNames(), models, nullptr);
       GetBaseNames::setResourceFolderOverride(QString());
-      w.actionHelp->trigger();
-      w.actionHelpLicense->trigger();
-      w.actionHelpVersionHistory->trigger();
+      menu.showHelp();
+      menu.showLicense();
+      menu.showVersionHistory();
     }
     QCOMPARE(launches.commands.size(), 3);
     const QStringList names = {"help.pdf", "license.pdf", "version_history.pdf"};
@@ -98,6 +102,22 @@ class TestHelpMenu : public QObject {
   }
 #endif
 
+  // Through the window: the menu's document actions reach the viewer.
+  void windowMenuOpensTheDocuments() {
+    TestResources resources;
+    DialogRecorder dialogs;
+    LauncherRecorder launches;
+    MainWindow w;
+    w.actionHelp->trigger();
+    w.actionHelpLicense->trigger();
+    w.actionHelpVersionHistory->trigger();
+    QStringList opened;
+    for (const document_opener::Command& command : launches.commands) opened << command.arguments;
+    QCOMPARE(opened, QStringList({resources.root() + "/help.pdf", resources.root() + "/license.pdf",
+                                  resources.root() + "/version_history.pdf"}));
+  }
+
+  // Through the window: its identity texts reach the About box of the Help menu.
   void aboutBox() {
     TestResources resources;
     DialogRecorder dialogs;
