@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core
   libzip-dev zlib1g-dev
   libpoppler-cpp-dev
+  libuchardet-dev  # the encoding of legacy text files
   nlohmann-json3-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev

@@ -39,14 +39,18 @@ QString joinHyphenatedWords(const QString& text, const KnowsWord& knows) {
     const int tailLength = leadingWordLength(next);
     if (tailLength == 0) continue;
     const QString head = lines[i].mid(start, hyphen - start), tail = next.left(tailLength);
-    // A soft hyphen only marks where a word may break; a hard one may belong to the word.
+    // A soft hyphen only marks where a word may break. A hard one before a word in lower case
+    // is taken for a break too, unless the hyphenated form is a known word ("e-mail"); before
+    // a capital it belongs to the word ("Koma-Script").
     const bool dropHyphen = lines[i][hyphen].unicode() == kSoftHyphen ||
-                            (knows(head + tail) && !knows(head + QLatin1Char('-') + tail));
+                            (tail[0].isLower() && !knows(head + QLatin1Char('-') + tail));
     lines[i].truncate(dropHyphen ? hyphen : hyphen + 1);
     if (!dropHyphen) lines[i][hyphen] = QLatin1Char('-');
-    lines[i] += tail;
-    // What follows the word stays on the next line; a line left empty goes.
+    // The rest of the word moves up with what sticks to it ("ßen;"); what follows a blank
+    // stays on the next line, and a line left empty goes.
     int rest = tailLength;
+    while (rest < next.size() && next[rest] != QLatin1Char(' ')) ++rest;
+    lines[i] += next.left(rest);
     while (rest < next.size() && next[rest] == QLatin1Char(' ')) ++rest;
     if (rest == next.size())
       lines.removeAt(i + 1);

@@ -4,11 +4,13 @@
 #include <poppler-global.h>
 #include <poppler-page.h>
 #include <QFile>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "documents/DocumentError.h"
+#include "documents/PdfPageLayout.h"
 
 namespace {
 
@@ -34,30 +36,91 @@ void expandLigatures(QString& text) {
   }
 }
 
-// The text of a page in reading order (the columns of a page one after the other), built from
-// poppler's words: words of one line joined by their blanks, lines by line feeds, and an empty
-// line where the text jumps to a new column or leaves a gap of more than a line. Poppler's own
-// plain-text output is not used: it joins words hyphenated at line ends whether or not the
-// hyphen belongs to the word ("well-" / "known" becomes "wellknown").
-QString pageText(const poppler::page& page) {
-  const std::vector<poppler::text_box> words = page.text_list();
-  QString text;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) {
-      const poppler::rectf before = words[i - 1].bbox(), box = words[i].bbox();
-      const double middle = box.y() + box.height() / 2;
-      const bool sameLine =
-          box.x() >= before.x() && middle >= before.y() && middle <= before.bottom();
-      if (sameLine) {
-        if (words[i - 1].has_space_after()) text += QLatin1Char(' ');
-      } else {
-        text += QLatin1Char('\n');
-        if (box.y() < before.y() - before.height() || box.y() > before.bottom() + before.height())
-          text += QLatin1Char('\n');
+PageBox boxOf(const poppler::rectf& r) { return {r.x(), r.y(), r.right(), r.bottom()}; }
+
+// The words of a page with the boxes of their glyphs, in poppler's reading order.
+std::vector<PageWord> pageWords(const poppler::page& page) {
+  std::vector<poppler::text_box> boxes = page.text_list(poppler::page::text_list_include_font);
+  std::vector<PageWord> words;
+  words.reserve(boxes.size());
+  for (const poppler::text_box& box : boxes) {
+    PageWord word;
+    word.text = fromUstring(box.text());
+    word.box = boxOf(box.bbox());
+    word.spaceAfter = box.has_space_after();
+    word.rotation = box.rotation();
+    if (box.has_font_info()) word.fontSize = box.get_font_size();
+    word.glyphs.reserve(static_cast<size_t>(word.text.size()));
+    for (int i = 0; i < word.text.size(); ++i) {
+      const poppler::rectf glyph = box.char_bbox(static_cast<size_t>(i));
+      if (glyph.x() == 0 && glyph.y() == 0 && glyph.width() == 0 && glyph.height() == 0) {
+        word.glyphs.clear();  // fewer glyphs than characters: their gaps are not known
+        break;
       }
+      word.glyphs.push_back(boxOf(glyph));
     }
-    text += fromUstring(words[i].text());
+    words.push_back(std::move(word));
   }
+  return words;
+}
+
+// Characters that stand for no letter: private-use code points, the replacement character and
+// control characters, which poppler gives for glyphs whose font maps them to nothing usable.
+bool isUnmapped(uint c) {
+  return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000 || c == 0xFFFD ||
+         (c < 0x20 && c != '\t' && c != '\n');
+}
+
+// Counts the characters of `text` that are not blanks, and those of them that are unmapped.
+void countUnmapped(const QString& text, qint64& characters, qint64& unmapped) {
+  for (const uint c : text.toUcs4()) {
+    if (c == ' ' || c == '\n') continue;
+    ++characters;
+    if (isUnmapped(c)) ++unmapped;
+  }
+}
+
+// The text of an opened document; `name` names it in messages.
+QString documentText(std::unique_ptr<poppler::document> doc, const QString& name,
+                     const ReadControl& control) {
+  if (!doc)
+    throw DocumentError(QStringLiteral("%1 cannot be read as a PDF document: it is damaged "
+                                       "or not a PDF file")
+                            .arg(name));
+  if (doc->is_locked())
+    throw DocumentError(QStringLiteral("the PDF document %1 is protected by a password").arg(name));
+  if (!doc->has_permission(poppler::perm_copy))
+    throw DocumentError(
+        QStringLiteral("the PDF document %1 does not permit copying its text").arg(name));
+
+  QString text;
+  bool anyText = false;
+  qint64 characters = 0, unmapped = 0;
+  const int pages = doc->pages();
+  for (int i = 0; i < pages; ++i) {
+    control.checkStop();
+    std::unique_ptr<poppler::page> page(doc->create_page(i));
+    if (!page)
+      throw DocumentError(
+          QStringLiteral("page %1 of the PDF document %2 cannot be read").arg(i + 1).arg(name));
+    // Pages follow each other on new lines.
+    const QString words = layoutPageText(pageWords(*page));
+    anyText = anyText || !words.trimmed().isEmpty();
+    countUnmapped(words, characters, unmapped);
+    if (i > 0) text += QLatin1Char('\n');
+    text += words;
+    control.report(double(i + 1) / pages);
+  }
+  if (pages > 0 && !anyText)
+    throw DocumentError(QStringLiteral("the PDF has no text layer: scanned pages need OCR first"));
+  // Fonts without a map from glyphs to letters give codes that no one can read.
+  if (unmapped * 2 > characters)
+    throw DocumentError(QStringLiteral(
+        "the PDF has no readable text layer: its fonts do not say which letters they show (%1% "
+        "of its characters are unmapped or private-use codes), so, like scanned pages, it needs "
+        "OCR first")
+                            .arg(unmapped * 100 / std::max<qint64>(1, characters)));
+  expandLigatures(text);
   return text;
 }
 
@@ -67,37 +130,14 @@ QString convert_pdf_to_txt(const QString& path, const ReadControl& control) {
   checkReadableFile(path);
   silencePoppler();
   const QByteArray nativePath = QFile::encodeName(path);
-  std::unique_ptr<poppler::document> doc(
-      poppler::document::load_from_file(std::string(nativePath.constData(), nativePath.size())));
-  if (!doc)
-    throw DocumentError(QStringLiteral("\"%1\" cannot be read as a PDF document: it is damaged "
-                                       "or not a PDF file")
-                            .arg(path));
-  if (doc->is_locked())
-    throw DocumentError(
-        QStringLiteral("the PDF document \"%1\" is protected by a password").arg(path));
-  if (!doc->has_permission(poppler::perm_copy))
-    throw DocumentError(
-        QStringLiteral("the PDF document \"%1\" does not permit copying its text").arg(path));
+  return documentText(std::unique_ptr<poppler::document>(poppler::document::load_from_file(
+                          std::string(nativePath.constData(), nativePath.size()))),
+                      QStringLiteral("\"%1\"").arg(path), control);
+}
 
-  QString text;
-  bool anyText = false;
-  const int pages = doc->pages();
-  for (int i = 0; i < pages; ++i) {
-    control.checkStop();
-    std::unique_ptr<poppler::page> page(doc->create_page(i));
-    if (!page)
-      throw DocumentError(
-          QStringLiteral("page %1 of the PDF document \"%2\" cannot be read").arg(i + 1).arg(path));
-    // Pages follow each other on new lines.
-    const QString words = pageText(*page);
-    anyText = anyText || !words.trimmed().isEmpty();
-    if (i > 0) text += QLatin1Char('\n');
-    text += words;
-    control.report(double(i + 1) / pages);
-  }
-  if (pages > 0 && !anyText)
-    throw DocumentError(QStringLiteral("the PDF has no text layer: scanned pages need OCR first"));
-  expandLigatures(text);
-  return text;
+QString convert_pdf_data_to_txt(const QByteArray& data) {
+  silencePoppler();
+  return documentText(std::unique_ptr<poppler::document>(
+                          poppler::document::load_from_raw_data(data.constData(), data.size())),
+                      QStringLiteral("in memory"), ReadControl());
 }

@@ -7,15 +7,13 @@
 #include "documents/DOCXtoText.h"
 #include "documents/DocumentError.h"
 #include "documents/PDFtoText.h"
-#include "documents/Utf8Decoder.h"
+#include "documents/TextDecoding.h"
 #include "helpers/FileIO.h"
 
 namespace {
 
-const QByteArray kByteOrderMark("\xEF\xBB\xBF");
-
 DocumentContent failure(const QString& prefix, const QString& description) {
-  return DocumentContent{QString(), prefix + description};
+  return DocumentContent{QString(), prefix + description, QString()};
 }
 
 DocumentContent readTextFile(const QString& path, const QString& encoding) {
@@ -23,25 +21,11 @@ DocumentContent readTextFile(const QString& path, const QString& encoding) {
   if (!dropMark && encoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0)
     return failure(QStringLiteral("Error: "),
                    QStringLiteral("the text encoding \"%1\" is not supported").arg(encoding));
-  const QByteArray bytes = readWholeFile(path, kMaxTextFileBytes);
-  // UTF-8 is the one encoding read; say what the file is instead of where decoding failed.
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-    return failure(QStringLiteral("UnicodeDecodeError: "),
-                   QStringLiteral("the file is UTF-16 (it starts with a UTF-16 byte-order mark); "
-                                  "save it as UTF-8"));
-  if (bytes.contains('\0'))
-    return failure(QStringLiteral("Error: "),
-                   QStringLiteral("this looks like a binary file, not text (it contains NUL "
-                                  "bytes)"));
-  qsizetype skipped = 0;
-  if (dropMark && bytes.startsWith(kByteOrderMark)) skipped = kByteOrderMark.size();
-  Utf8Error bad;
-  if (!validateUtf8(bytes.constData() + skipped, static_cast<std::size_t>(bytes.size() - skipped),
-                    &bad))
-    return failure(QStringLiteral("UnicodeDecodeError: "), bad.describe(skipped));
-  return DocumentContent{
-      normalizeLineEnds(QString::fromUtf8(bytes.constData() + skipped, bytes.size() - skipped)),
-      QString()};
+  // "utf-8-sig" reads what it can recognise; "utf-8" exactly UTF-8.
+  DecodedText decoded = decodeTextBytes(readWholeFile(path, kMaxTextFileBytes), dropMark, !dropMark);
+  if (!decoded.error.isEmpty()) return DocumentContent{QString(), decoded.error, QString()};
+  return DocumentContent{normalizeLineEnds(std::move(decoded.text)), QString(),
+                         decoded.encoding};
 }
 
 }  // namespace
@@ -65,9 +49,9 @@ DocumentContent get_content(const QString& doc_path, const QString& encoding,
   try {
     if (suffix == QLatin1String(".txt")) return readTextFile(doc_path, encoding);
     if (suffix == QLatin1String(".pdf"))
-      return DocumentContent{convert_pdf_to_txt(doc_path, control), {}};
+      return DocumentContent{convert_pdf_to_txt(doc_path, control), {}, {}};
     if (suffix == QLatin1String(".docx"))
-      return DocumentContent{convert_docx_to_txt(doc_path, DocxLimits(), control), {}};
+      return DocumentContent{convert_docx_to_txt(doc_path, DocxLimits(), control), {}, {}};
     return DocumentContent{};
   } catch (const DocumentError& e) {
     return failure(QStringLiteral("Error: "), e.description());

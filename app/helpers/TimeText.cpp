@@ -19,3 +19,7 @@ QString timeTakenText(const QString& message, double seconds) {
 QString stoppedText(double seconds) {
   return QStringLiteral("Job stopped after %1 seconds").arg(secondsText(seconds));
 }
+
+QString failedText(double seconds) {
+  return QStringLiteral("Job stopped on an error after %1 seconds").arg(secondsText(seconds));
+}

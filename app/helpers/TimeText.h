@@ -8,3 +8,6 @@ QString timeTakenText(const QString& message, double seconds);
 
 // "Job stopped after <seconds> seconds", the seconds written as above.
 QString stoppedText(double seconds);
+
+// "Job stopped on an error after <seconds> seconds", the seconds written as above.
+QString failedText(double seconds);

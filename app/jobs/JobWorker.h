@@ -15,8 +15,10 @@ class JobWorker : public QObject {
   void requestStop() { stopRequested_.store(true); }
   bool stopRequested() const { return stopRequested_.load(); }
 
-  // The label of signalTime when a stop request ended the job early ("Time taken" otherwise).
+  // The label of signalTime when a stop request ended the job early, and when a failure did
+  // ("Time taken" otherwise).
   static QString stoppedLabel() { return QStringLiteral("Stopped"); }
+  static QString failedLabel() { return QStringLiteral("Stopped on an error"); }
 
  public slots:
   virtual void start() = 0;
@@ -30,10 +32,16 @@ class JobWorker : public QObject {
   void signalFinished();
 
  protected:
-  // Emits signalTime with the seconds since `timer` started.
+  enum class Ending { Done, Stopped, Failed };
+  // Emits signalTime with the seconds since `timer` started, labelled by how the job ended.
+  void emitTime(const QElapsedTimer& timer, Ending ending) {
+    const QString label = ending == Ending::Stopped  ? stoppedLabel()
+                          : ending == Ending::Failed ? failedLabel()
+                                                     : QStringLiteral("Time taken");
+    emit signalTime(label, timer.nsecsElapsed() / 1e9);
+  }
   void emitTime(const QElapsedTimer& timer, bool stopped) {
-    emit signalTime(stopped ? stoppedLabel() : QStringLiteral("Time taken"),
-                    timer.nsecsElapsed() / 1e9);
+    emitTime(timer, stopped ? Ending::Stopped : Ending::Done);
   }
 
  private:

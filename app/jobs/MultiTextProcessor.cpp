@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -16,11 +15,13 @@
 #include "helpers/FileIO.h"
 #include "helpers/LineSeparator.h"
 #include "jobs/LineTagger.h"
+#include "jobs/OutputNames.h"
 
 namespace {
 
-// Creates `folder` (one level) unless it is already a folder; on failure fills `problem`.
-bool ensureFolder(const QString& folder, QString& problem) {
+// Creates `folder` (one level) unless it is already a folder, and notes it in `created` when
+// it made it; on failure fills `problem`.
+bool ensureFolder(const QString& folder, QStringList& created, QString& problem) {
   if (QFileInfo(folder).isDir()) return true;
 #ifdef Q_OS_WIN
   const std::filesystem::path native(folder.toStdWString());
@@ -28,7 +29,11 @@ bool ensureFolder(const QString& folder, QString& problem) {
   const std::filesystem::path native(QFile::encodeName(folder).toStdString());
 #endif
   std::error_code error;
-  if (std::filesystem::create_directory(native, error) || QFileInfo(folder).isDir()) return true;
+  if (std::filesystem::create_directory(native, error)) {
+    created << folder;
+    return true;
+  }
+  if (QFileInfo(folder).isDir()) return true;
   if (!error) error = std::make_error_code(std::errc::file_exists);
   problem =
       QStringLiteral("the folder %1 cannot be created: %2")
@@ -43,13 +48,16 @@ QString saveFailure(const QString& outputPath, const QString& problem) {
       .arg(QDir::toNativeSeparators(outputPath), problem);
 }
 
-// The name the window lists for a written input; one whose output had to take a longer name
-// says where it went.
-QString resultName(const QString& input, const QString& output) {
-  const QString name = QFileInfo(input).fileName();
+// The name the window lists for a written input, with the encoding a legacy text file was
+// read in, and where the output went when its name is not <stem>.txt.
+QString resultName(const QString& input, const QString& output, const QString& encoding) {
+  QStringList notes;
+  if (!encoding.isEmpty()) notes << QStringLiteral("read as %1").arg(encoding);
   const QString written = QFileInfo(output).fileName();
-  if (written == FileIO::stem(input) + QStringLiteral(".txt")) return name;
-  return QStringLiteral("%1 (saved as %2/%3)").arg(name, taggedFolderName(), written);
+  if (written != FileIO::stem(input) + QStringLiteral(".txt"))
+    notes << QStringLiteral("saved as %1/%2").arg(taggedFolderName(), written);
+  const QString name = QFileInfo(input).fileName();
+  return notes.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, notes.join(QStringLiteral("; ")));
 }
 
 // Writes `text` with the platform's line separator for every line feed.
@@ -68,36 +76,6 @@ constexpr double kReadShare = 0.3;
 
 MultiTextProcessor::MultiTextProcessor(MultiTextProcessorParams params)
     : Params(std::move(params)), formatter_(Params.display_order, Params.display_format) {}
-
-QString MultiTextProcessor::outputFolder(const QString& inputPath) {
-  return QDir(QFileInfo(inputPath).path()).filePath(taggedFolderName());
-}
-
-QStringList MultiTextProcessor::outputPaths(const QStringList& inputPaths) {
-  // Output paths compared as the file system compares names.
-  auto key = [](const QString& path) {
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return clean.toLower();
-#else
-    return clean;
-#endif
-  };
-  QSet<QString> taken;
-  QStringList paths;
-  paths.reserve(inputPaths.size());
-  for (const QString& input : inputPaths) {
-    const QDir folder(outputFolder(input));
-    const QString name = QFileInfo(input).fileName();
-    QString path = folder.filePath(FileIO::stem(input) + QStringLiteral(".txt"));
-    if (taken.contains(key(path))) path = folder.filePath(name + QStringLiteral(".txt"));
-    for (int n = 2; taken.contains(key(path)); ++n)
-      path = folder.filePath(QStringLiteral("%1 (%2).txt").arg(name).arg(n));
-    taken.insert(key(path));
-    paths << path;
-  }
-  return paths;
-}
 
 QList<QPair<int, int>> MultiTextProcessor::progressPlan(int fileCount) {
   QList<QPair<int, int>> plan;
@@ -121,19 +99,19 @@ std::vector<parlune::Token> MultiTextProcessor::tokenize(std::string_view text) 
   return (*Params.nlp)(text);
 }
 
-QString MultiTextProcessor::readInput(const QString& input, QString& error,
-                                      const std::function<void(double)>& progress) {
+DocumentContent MultiTextProcessor::readInput(const QString& input,
+                                              const std::function<void(double)>& progress) {
   ReadControl control;
   control.stopRequested = [this] { return stopRequested(); };
   control.progress = progress;
   DocumentContent document = get_content(input, QStringLiteral("utf-8-sig"), control);
-  error = document.error;
-  if (!error.isEmpty() || FileIO::extension(input).toLower() != QLatin1String(".pdf"))
-    return std::move(document.content);
-  // PDF lines end where the page's lines end: words broken there are joined again.
-  return joinHyphenatedWords(document.content, [this](const QString& word) {
-    return Params.nlp->knows_word(word.toStdString());
-  });
+  if (document.error.isEmpty() && FileIO::extension(input).toLower() == QLatin1String(".pdf")) {
+    // PDF lines end where the page's lines end: words broken there are joined again.
+    document.content = joinHyphenatedWords(document.content, [this](const QString& word) {
+      return Params.nlp->knows_word(word.toStdString());
+    });
+  }
+  return document;
 }
 
 MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(
@@ -200,11 +178,12 @@ void MultiTextProcessor::start() {
 
   const int fileCount = Params.user_files.size();
   const QList<QPair<int, int>> plan = progressPlan(fileCount);
-  const QStringList outputs = outputPaths(Params.user_files);
+  OutputNames outputs;
+  QStringList createdFolders;
   int nextPlanned = 0;
   int lastProgress = 0;
   QStringList readErrors;
-  bool stopped = false;
+  bool stopped = false, failed = false;
 
   for (int i = 0; i < fileCount; ++i) {
     if (stopRequested()) {
@@ -226,14 +205,13 @@ void MultiTextProcessor::start() {
     };
 
     const QString& input = Params.user_files[i];
-    const QString& output = outputs[i];
     QString problem;
-    if (!ensureFolder(outputFolder(input), problem)) {
-      emit signalWarning(saveFailure(output, problem));
+    if (!ensureFolder(OutputNames::folderOf(input), createdFolders, problem)) {
+      emit signalWarning(saveFailure(outputs.claim(input), problem));
+      failed = true;
       break;
     }
-    QString readError;
-    const QString content = readInput(input, readError, [&](double share) {
+    const DocumentContent document = readInput(input, [&](double share) {
       readShare = kReadShare;
       inFile(share * kReadShare);
     });
@@ -241,11 +219,12 @@ void MultiTextProcessor::start() {
       stopped = true;
       break;
     }
-    if (!readError.isEmpty()) {
-      readErrors << input + QLatin1Char('\n') + readError;
+    if (!document.error.isEmpty()) {
+      readErrors << input + QLatin1Char('\n') + document.error;
       continue;
     }
-    const Outcome outcome = writeTagged(content, output, problem, [&](double share) {
+    const QString output = outputs.claim(input);
+    const Outcome outcome = writeTagged(document.content, output, problem, [&](double share) {
       inFile(readShare + share * (1 - readShare));
     });
     if (outcome == Outcome::Stopped) {
@@ -254,10 +233,14 @@ void MultiTextProcessor::start() {
     }
     if (outcome == Outcome::Failed) {
       emit signalWarning(saveFailure(output, problem));
+      failed = true;
       break;
     }
-    emit signalResult(resultName(input, output));
+    emit signalResult(resultName(input, output, document.encoding));
   }
+  // A stopped job leaves no empty output folder of its own behind.
+  if (stopped)
+    for (const QString& folder : createdFolders) QDir().rmdir(folder);
 
   if (readErrors.size() == 1)
     emit signalWarningScroll(
@@ -268,6 +251,6 @@ void MultiTextProcessor::start() {
         QStringLiteral("The following files could not be read.\nSee the error report below."),
         readErrors.join(QStringLiteral("\n\n")));
   if (!stopped) emit signalProgress(100);
-  emitTime(timer, stopped);
+  emitTime(timer, stopped ? Ending::Stopped : failed ? Ending::Failed : Ending::Done);
   emit signalFinished();
 }

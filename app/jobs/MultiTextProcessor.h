@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/get_content.h"
 #include "jobs/JobParams.h"
 #include "jobs/JobWorker.h"
 #include "jobs/TokenFormatter.h"
@@ -18,14 +19,6 @@ class MultiTextProcessor : public JobWorker {
  public:
   explicit MultiTextProcessor(MultiTextProcessorParams params);
 
-  // The output folder of an input: <folder of input>/tagged.
-  static QString outputFolder(const QString& inputPath);
-  // The output file of each input, in list order: tagged/<stem>.txt, or, when an earlier
-  // input of the list already has that name, tagged/<name with suffix>.txt
-  // (notes.txt and notes.pdf give notes.txt and notes.pdf.txt), so that no output of a job
-  // overwrites another.
-  static QStringList outputPaths(const QStringList& inputPaths);
-
   // The progress values the job emits between files for `fileCount` files, paired with the
   // number of the file (from 0) that each one precedes.
   static QList<QPair<int, int>> progressPlan(int fileCount);
@@ -36,10 +29,14 @@ class MultiTextProcessor : public JobWorker {
   const MultiTextProcessorParams Params;
 
  public slots:
-  // Runs the whole job: signalResult with each written file's name; signalWarning and a stop
-  // at the first file that cannot be written; signalWarningScroll with every unreadable file
-  // after the loop; then progress 100 (unless stopped), the time and signalFinished. Inside a
-  // long file the progress moves with the pages read and the text tagged.
+  // Runs the whole job: signalResult with each written file's name (and the encoding a legacy
+  // text file was read in, or the output's name when it is not <stem>.txt); signalWarning and
+  // a stop at the first file that cannot be written; signalWarningScroll with every unreadable
+  // file after the loop; then progress 100 (unless stopped), the time (labelled as stopped on
+  // an error after a write failure) and signalFinished. Each file read takes the next output
+  // name (OutputNames); one that cannot be read takes none. A stop removes the output folders
+  // the job created and left empty. Inside a long file the progress moves with the pages read
+  // and the text tagged.
   void start() override;
 
  protected:
@@ -54,8 +51,7 @@ class MultiTextProcessor : public JobWorker {
   Outcome writeTagged(const QString& content, const QString& outputPath, QString& problem,
                       const std::function<void(double)>& progress);
   // The content of one input as the job tags it (words split at PDF line ends joined).
-  QString readInput(const QString& input, QString& error,
-                    const std::function<void(double)>& progress);
+  DocumentContent readInput(const QString& input, const std::function<void(double)>& progress);
 
   const TokenFormatter formatter_;
 };

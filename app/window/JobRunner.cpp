@@ -71,7 +71,7 @@ void JobRunner::showTime(const QString& message, double seconds) {
     seconds = clock_.nsecsElapsed() / 1e9;
     clock_.invalidate();
   }
-  widgets_.status->showMessage(message == JobWorker::stoppedLabel()
-                                   ? stoppedText(seconds)
-                                   : timeTakenText(message, seconds));
+  widgets_.status->showMessage(message == JobWorker::stoppedLabel()  ? stoppedText(seconds)
+                               : message == JobWorker::failedLabel() ? failedText(seconds)
+                                                                     : timeTakenText(message, seconds));
 }

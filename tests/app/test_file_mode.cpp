@@ -39,7 +39,7 @@ class TestFileMode : public QObject {
     QVERIFY(QDir(docs.path()).mkpath("sub"));
     writeFile(docs.path() + "/b10.txt", "The cat sat.\n\nIt slept.\n");
     writeFile(docs.path() + "/b9.txt", "A dog ran.");
-    writeFile(docs.path() + "/sub/bad.txt", "caf\xe9 au lait");
+    writeFile(docs.path() + "/sub/bad.txt", "\xef\xbb\xbf" "caf\xe9 au lait");  // not UTF-8 after all
     writeFile(docs.path() + "/sub/fake.docx", "no zip here");
     w.files().fileDialogs().dialogs.getExistingDirectory = [&](QWidget*, const QString& caption,
                                                                auto) {
@@ -80,6 +80,24 @@ class TestFileMode : public QObject {
     QVERIFY2(reports[0].text.contains("\n\n" + docs.path() + "/sub/fake.docx\nError: "),
              qPrintable(reports[0].text));
     QVERIFY(dialogs.ofKind(dialogs::Kind::Warning).isEmpty());
+  }
+
+  // A job stopped by a file it cannot write says so in the status bar, beside the warning.
+  void writeFailureShownInTheStatusBar() {
+    TestResources resources;
+    resources.addTinyPackage();
+    DialogRecorder dialogs;
+    MainWindow w;
+    QTemporaryDir docs;
+    writeFile(docs.path() + "/a.txt", "The cat sat.");
+    writeFile(docs.path() + "/tagged", "a file where the output folder would go");
+    w.radioButtonUserFiles->click();
+    w.listWidgetDragDropUserFiles->addFiles({docs.path() + "/a.txt"});
+    w.pushButtonStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w.pushButtonStart->isEnabled(), 60000);
+    QCOMPARE(dialogs.ofKind(dialogs::Kind::Warning).size(), 1);
+    QVERIFY2(w.statusbar->currentMessage().startsWith("Job stopped on an error after "),
+             qPrintable(w.statusbar->currentMessage()));
   }
 
   void cancelledDialogsChangeNothing() {

@@ -84,6 +84,8 @@ class TestDocuments : public QObject {
   void textFiles();
   void decoderAgreesWithQt_data();
   void decoderAgreesWithQt();
+  void legacyEncodings_data();
+  void legacyEncodings();
   void missingFileAndFolder();
   void fakeDocuments_data();
   void fakeDocuments();
@@ -96,6 +98,8 @@ class TestDocuments : public QObject {
   void docxParagraphs_data();
   void docxParagraphs();
   void docxThroughGetContent();
+  void docxNotes_data();
+  void docxNotes();
   void docxDamaged_data();
   void docxDamaged();
   void docxSizeLimits();
@@ -129,29 +133,38 @@ void TestDocuments::textFiles_data() {
                          << "";
   QTest::newRow("nul bytes") << "h.txt" << QByteArray("a\0b", 3) << ""
                              << "Error: this looks like a binary file, not text";
-  QTest::newRow("utf-16 le") << "h1.txt" << QByteArray("\xff\xfeH\0i\0", 6) << ""
-                             << "UnicodeDecodeError: the file is UTF-16 (it starts with a UTF-16 "
-                                "byte-order mark); save it as UTF-8";
-  QTest::newRow("utf-16 be") << "h2.txt" << QByteArray("\xfe\xff\0H\0i", 6) << ""
-                             << "UnicodeDecodeError: the file is UTF-16 (it starts with a UTF-16 "
-                                "byte-order mark); save it as UTF-8";
-  QTest::newRow("latin-1 byte")
-      << "i.txt" << QByteArray("Caf\xe9 au lait") << ""
-      << "UnicodeDecodeError: the text is not valid UTF-8: byte 0xe9 at offset 3";
+  QTest::newRow("utf-16 le") << "h1.txt" << QByteArray("\xff\xfeH\0i\0\r\0\n\0", 10) << "Hi\n"
+                             << "";
+  QTest::newRow("utf-16 be, a pair of surrogates")
+      << "h2.txt" << QByteArray("\xfe\xff\0H\xd8\x3d\xde\x00", 8)
+      << QString::fromUtf8("H\xf0\x9f\x98\x80") << "";
+  QTest::newRow("utf-16 odd length") << "h3.txt" << QByteArray("\xff\xfeH\0i", 5) << ""
+                                     << "UnicodeDecodeError: the file starts with a UTF-16 "
+                                        "byte-order mark but has an odd number of bytes";
+  QTest::newRow("utf-16 lone surrogate")
+      << "h4.txt" << QByteArray("\xff\xfe\x3d\xd8H\0", 6) << ""
+      << "UnicodeDecodeError: the UTF-16 text has an unpaired surrogate 0xd83d at offset 2";
+  QTest::newRow("binary without nul bytes")
+      << "h5.txt" << QByteArray("\x7f" "ELF\x02\x01\x01\x03\x3e\x01\x40\x38\x0d\x0c\xe9\x8b")
+      << "" << "Error: this looks like a binary file, not text (it is full of control characters)";
+  QTest::newRow("latin-1 byte read") << "i.txt" << QByteArray("Caf\xe9 au lait") << "Caf\u00e9 au lait"
+                                     << "";
+  // A UTF-8 byte-order mark is believed: what follows must be UTF-8.
   QTest::newRow("offset counts the bom")
       << "j.txt" << QByteArray("\xef\xbb\xbfok\xff") << ""
       << "UnicodeDecodeError: the text is not valid UTF-8: byte 0xff at offset 5";
-  QTest::newRow("overlong") << "k.txt" << QByteArray("\xc0\x80") << ""
+  const QByteArray mark("\xef\xbb\xbf");
+  QTest::newRow("overlong") << "k.txt" << mark + "\xc0\x80" << ""
                             << "UnicodeDecodeError: ";
-  QTest::newRow("overlong 3 bytes") << "l.txt" << QByteArray("\xe0\x80\xaf") << ""
+  QTest::newRow("overlong 3 bytes") << "l.txt" << mark + "\xe0\x80\xaf" << ""
                                     << "UnicodeDecodeError: ";
-  QTest::newRow("surrogate") << "m.txt" << QByteArray("\xed\xa0\x80") << ""
+  QTest::newRow("surrogate") << "m.txt" << mark + "\xed\xa0\x80" << ""
                              << "UnicodeDecodeError: ";
-  QTest::newRow("above U+10FFFF") << "n.txt" << QByteArray("\xf4\x90\x80\x80") << ""
+  QTest::newRow("above U+10FFFF") << "n.txt" << mark + "\xf4\x90\x80\x80" << ""
                                   << "UnicodeDecodeError: ";
-  QTest::newRow("cut short") << "o.txt" << QByteArray("ab\xe2\x82") << ""
+  QTest::newRow("cut short") << "o.txt" << mark + "ab\xe2\x82" << ""
                              << "UnicodeDecodeError: ";
-  QTest::newRow("stray continuation") << "p.txt" << QByteArray("\x80") << ""
+  QTest::newRow("stray continuation") << "p.txt" << mark + "\x80" << ""
                                       << "UnicodeDecodeError: ";
   QTest::newRow("other suffix") << "q.rtf" << QByteArray("\xff\xfe") << ""
                                 << "";
@@ -179,6 +192,54 @@ void TestDocuments::textFiles() {
 }
 
 // The strict validator accepts exactly what Qt decodes without replacement characters.
+void TestDocuments::legacyEncodings_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("encoding");
+  QTest::newRow("German, Windows-1252")
+      << QByteArray("Der B\xe4r \xfc" "ber die Stra\xdf" "e l\xe4uft schnell \x96 gr\xfc\xdf" "e.\r\n")
+      << QString::fromUtf8("Der B\xc3\xa4r \xc3\xbc" "ber die Stra\xc3\x9f" "e l\xc3\xa4uft schnell "
+                           "\xe2\x80\x93 gr\xc3\xbc\xc3\x9f" "e.\n")
+      << "Windows-1252";
+  QTest::newRow("Russian, Windows-1251")
+      << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! \xdd\xf2\xee \xf2\xe5\xea\xf1\xf2 "
+                    "\xed\xe0 \xf0\xf3\xf1\xf1\xea\xee\xec \xff\xe7\xfb\xea\xe5.\n")
+      << QString::fromUtf8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \xd0\xbc\xd0\xb8\xd1\x80! "
+                           "\xd0\xad\xd1\x82\xd0\xbe \xd1\x82\xd0\xb5\xd0\xba\xd1\x81\xd1\x82 "
+                           "\xd0\xbd\xd0\xb0 \xd1\x80\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xbe\xd0\xbc "
+                           "\xd1\x8f\xd0\xb7\xd1\x8b\xd0\xba\xd0\xb5.\n")
+      << "Windows-1251";
+  QTest::newRow("Spanish, Latin-1") << QByteArray("El ni\xf1o est\xe1 en la p\xe1gina.\n")
+                                    << QString::fromUtf8("El ni\xc3\xb1o est\xc3\xa1 en la "
+                                                         "p\xc3\xa1gina.\n")
+                                    << "ISO-8859-1";
+  QTest::newRow("UTF-8 names no encoding") << QByteArray("El ni\xc3\xb1o.")
+                                           << QString::fromUtf8("El ni\xc3\xb1o.") << "";
+  QTest::newRow("UTF-16 names none either") << QByteArray("\xff\xfe\xf1\0", 4)
+                                            << QString::fromUtf8("\xc3\xb1") << "";
+}
+
+// Legacy 8-bit text is read in the encoding it resembles, and that encoding is named; with
+// the encoding "utf-8" asked for, only UTF-8 is read.
+void TestDocuments::legacyEncodings() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, text);
+  QFETCH(QString, encoding);
+  const QString path = dir.filePath("legacy.txt");
+  writeBytes(path, bytes);
+  const DocumentContent result = get_content(path);
+  QCOMPARE(result.error, QString());
+  QCOMPARE(result.content, text);
+  QCOMPARE(result.encoding, encoding);
+  const DocumentContent strict = get_content(path, "utf-8");
+  if (encoding.isEmpty() && !bytes.startsWith("\xff")) {
+    QCOMPARE(strict.content, text);
+  } else {
+    QCOMPARE(strict.content, QString());
+    QVERIFY(!strict.error.isEmpty());
+  }
+}
+
 void TestDocuments::decoderAgreesWithQt_data() {
   QTest::addColumn<QByteArray>("bytes");
   const char* samples[] = {"\xc2\x80",
@@ -280,6 +341,32 @@ void TestDocuments::pdfFixtures_data() {
   QTest::newRow("hyphens kept") << "hyphenated.pdf"
                                 << "The infor-\nmation is well-\nknown to the students."
                                 << "";
+  QTest::newRow("gaps on the page are blanks")
+      << "gaps.pdf"
+      << "dpkg (1) dpkg suite dpkg (1)\n1 Informations true Aktiviert\nLe code est facile ici"
+      << "";
+  QTest::newRow("rotated pages read as upright ones")
+      << "rotated.pdf"
+      << "Hello PDF world\nSecond line\nPage two file"
+      << "";
+  // Page 2: the code line is set over the right column's fourth line; what lies beyond the
+  // right column's start goes with that line.
+  const QString left =
+      "Left one starts the text of the column\nleft two goes on with the text of the column\n"
+      "left three goes on as well with it\n%1\nleft five goes on with the column text\n"
+      "left six ends the text of it.\n\nRight one comes next\nright two goes on\n"
+      "right three as well\n%2\nright five goes on\nright six ends.";
+  QTest::newRow("lines into and across the gutter stay in their column")
+      << "gutter.pdf"
+      << left.arg("x = alpha + beta + gamma + delta + epsilo", "right four is here") + "\n" +
+             left.arg("x = alpha + beta + gamma + delta + epsilon", "right + zeta four is here")
+      << "";
+  QTest::newRow("text of private-use codes")
+      << "unmapped.pdf"
+      << ""
+      << "Error: the PDF has no readable text layer: its fonts do not say which letters they "
+         "show (100% of its characters are unmapped or private-use codes), so, like scanned "
+         "pages, it needs OCR first";
   QTest::newRow("no text layer")
       << "no_text.pdf"
       << ""
@@ -370,11 +457,30 @@ void TestDocuments::docxParagraphs_data() {
              "<w:p><w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>+"
              "</w:t></w:r></w:ins><w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p>")
       << "link+";
-  QTest::newRow("text box skipped")
+  QTest::newRow("text box after its paragraph")
       << QByteArray(
              "<w:p><w:r><w:t>out</w:t><w:pict><w:txbxContent><w:p><w:r><w:t>in</w:t></w:r>"
-             "</w:p></w:txbxContent></w:pict></w:r><w:r><w:t>side</w:t></w:r></w:p>")
-      << "outside";
+             "</w:p><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent></w:pict></w:r><w:r>"
+             "<w:t>side</w:t></w:r></w:p><w:p><w:r><w:t>next</w:t></w:r></w:p>")
+      << "outside\nin\nbox\nnext";
+  // As Word and LibreOffice write a text box: a drawing, and the same box again for readers
+  // that do not know drawings.
+  QTest::newRow("text box in alternate content, read once")
+      << QByteArray(
+             "<w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:r>"
+             "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/"
+             "markup-compatibility/2006\"><mc:Choice Requires=\"wps\"><w:drawing><wps:wsp "
+             "xmlns:wps=\"urn:wps\"><wps:txbx><w:txbxContent><w:p><w:r><w:t>Boxed</w:t></w:r>"
+             "<w:r><w:t xml:space=\"preserve\"> text</w:t></w:r></w:p></w:txbxContent></wps:txbx>"
+             "</wps:wsp></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent><w:p><w:r>"
+             "<w:t>Boxed text</w:t></w:r></w:p></w:txbxContent></w:pict></mc:Fallback>"
+             "</mc:AlternateContent></w:r><w:r><w:t>after.</w:t></w:r></w:p>")
+      << "Before after.\nBoxed text";
+  QTest::newRow("note references give no text")
+      << QByteArray(
+             "<w:p><w:r><w:t>Word</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+             "<w:r><w:t>.</w:t></w:r></w:p>")
+      << "Word.";
   QTest::newRow("entities and other namespaces")
       << QByteArray(
              "<w:p><w:r><w:t>a &amp; b &#233;</w:t><x:t xmlns:x=\"urn:x\">no</x:t></w:r></w:p>")
@@ -390,6 +496,78 @@ void TestDocuments::docxParagraphs() {
   writeDocx(path, body);
   QCOMPARE(convert_docx_to_txt(path), text);
   QCOMPARE(docx_body_text(wordXml(body).toUtf8()), text);
+}
+
+QByteArray notesXml(const char* kind, const QByteArray& notes) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:" + QByteArray(kind) +
+         "s xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+         "<w:" + kind + " w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:" +
+         kind + "><w:" + kind + " w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r>"
+         "<w:t>cont</w:t></w:r></w:p></w:" + kind + ">" + notes + "</w:" + kind + "s>";
+}
+
+QByteArray note(const char* kind, int id, const QByteArray& paragraphs) {
+  return "<w:" + QByteArray(kind) + " w:id=\"" + QByteArray::number(id) + "\">" + paragraphs +
+         "</w:" + kind + ">";
+}
+
+QByteArray para(const QByteArray& text) {
+  return "<w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> " + text +
+         "</w:t></w:r></w:p>";
+}
+
+void TestDocuments::docxNotes_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<QByteArray>("footnotes");  // empty: no footnotes part
+  QTest::addColumn<QByteArray>("endnotes");
+  QTest::addColumn<QString>("text");
+  const QByteArray refs =
+      "<w:p><w:r><w:t>One</w:t></w:r><w:r><w:footnoteReference w:id=\"2\"/></w:r><w:r><w:t> two"
+      "</w:t></w:r><w:r><w:endnoteReference w:id=\"1\"/></w:r><w:r><w:footnoteReference "
+      "w:id=\"1\"/></w:r></w:p><w:p><w:r><w:t>Three.</w:t></w:r></w:p>";
+  QTest::newRow("footnotes in the order referred to, then endnotes")
+      << refs
+      << notesXml("footnote", note("footnote", 1, para("First note")) +
+                                  note("footnote", 2, para("Second") + para("paragraph.")))
+      << notesXml("endnote", note("endnote", 1, para("An endnote.")))
+      << "One two\nThree.\nSecond paragraph.\nFirst note\nAn endnote.";
+  QTest::newRow("a note not referred to comes last; empty notes give no line")
+      << QByteArray("<w:p><w:r><w:t>Body</w:t></w:r><w:r><w:footnoteReference w:id=\"5\"/></w:r></w:p>")
+      << notesXml("footnote", note("footnote", 4, para("Loose.")) + note("footnote", 6, "<w:p/>") +
+                                  note("footnote", 5, para("Five.")))
+      << QByteArray() << "Body\nFive.\nLoose.";
+  QTest::newRow("tables, text boxes and tracked deletions in a note")
+      << QByteArray("<w:p><w:r><w:t>Body</w:t></w:r></w:p>")
+      << notesXml("footnote",
+                  note("footnote", 1,
+                       "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr>"
+                       "</w:tbl><w:p><w:r><w:t>kept</w:t></w:r><w:del><w:r><w:delText>gone"
+                       "</w:delText></w:r></w:del><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>boxed"
+                       "</w:t></w:r></w:p></w:txbxContent></w:pict></w:r></w:p>"))
+      << QByteArray() << "Body\ncell kept boxed";
+}
+
+// Footnotes and endnotes follow the body, one line each; separators are not notes.
+void TestDocuments::docxNotes() {
+  QFETCH(QByteArray, body);
+  QFETCH(QByteArray, footnotes);
+  QFETCH(QByteArray, endnotes);
+  QFETCH(QString, text);
+  QList<QPair<QByteArray, QByteArray>> entries = {{"[Content_Types].xml", "<Types/>"},
+                                                  {"word/document.xml", wordXml(body).toUtf8()}};
+  if (!footnotes.isEmpty()) entries.append({"word/footnotes.xml", footnotes});
+  if (!endnotes.isEmpty()) entries.append({"word/endnotes.xml", endnotes});
+  const QString path = dir.filePath("notes.docx");
+  writeZip(path, entries);
+  const DocumentContent result = get_content(path);
+  QCOMPARE(result.error, QString());
+  QCOMPARE(result.content, text);
+  // A damaged notes part makes the document unreadable, as a damaged body does.
+  writeZip(path, {entries[0], entries[1], {"word/footnotes.xml", footnotes.left(100)}});
+  const DocumentContent damaged = get_content(path);
+  QVERIFY2(damaged.error.startsWith("Error: ") && damaged.error.contains("word/footnotes.xml"),
+           qPrintable(damaged.error));
+  QCOMPARE(damaged.content, QString());
 }
 
 void TestDocuments::docxThroughGetContent() {
@@ -465,20 +643,21 @@ void TestDocuments::hyphenatedLineEnds_data() {
   QTest::addColumn<QString>("joined");
   QTest::newRow("known word joined") << "the manip-\nulation of data"
                                      << "the manipulation\nof data";
-  QTest::newRow("compound keeps its hyphen") << "a well-\nknown fact"
-                                             << "a well-known\nfact";
-  QTest::newRow("both known: hyphen kept") << "an e-\nmail here"
-                                           << "an e-mail\nhere";
-  QTest::newRow("neither known: hyphen kept") << "zorb-\nquux x"
-                                              << "zorb-quux\nx";
-  QTest::newRow("case ignored") << "MANIP-\nULATION."
-                                << "MANIPULATION\n.";
+  QTest::newRow("unknown words joined in every language")
+      << QString::fromUtf8("Ich \xc3\xbc" "ber-\ntrage auszuschlie-\n\xc3\x9f" "en; las p\xc3\xa1gi-\nnas; "
+                           "\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbe-\n\xd1\x82\xd0\xb0")
+      << QString::fromUtf8("Ich \xc3\xbc" "bertrage\nauszuschlie\xc3\x9f" "en;\nlas p\xc3\xa1ginas;\n"
+                           "\xd1\x80\xd0\xb0\xd0\xb1\xd0\xbe\xd1\x82\xd0\xb0");
+  QTest::newRow("known hyphenated form keeps its hyphen") << "an e-\nmail here and well-\nknown"
+                                                          << "an e-mail\nhere and well-known";
+  QTest::newRow("capital after the hyphen: kept") << "the Koma-\nScript classes"
+                                                  << "the Koma-Script\nclasses";
   QTest::newRow("rest of the word alone on its line") << "manip-\nulation\nnext"
                                                       << "manipulation\nnext";
   QTest::newRow("blanks after the hyphen") << "manip-  \nulation"
                                            << "manipulation";
   QTest::newRow("soft hyphen always joined")
-      << QString::fromUtf8("zorb\xc2\xad\nquux") << "zorbquux";
+      << QString::fromUtf8("Zorb\xc2\xad\nQuux") << "ZorbQuux";
   QTest::newRow("not a word end") << "- item\n-\nmanip- \n 2-\n3"
                                   << "- item\n-\nmanip- \n 2-\n3";
   QTest::newRow("next line starts otherwise") << "manip-\n ulation"
@@ -488,7 +667,7 @@ void TestDocuments::hyphenatedLineEnds_data() {
 void TestDocuments::hyphenatedLineEnds() {
   QFETCH(QString, text);
   QFETCH(QString, joined);
-  const QStringList known = {"manipulation", "e-mail", "email", "well", "known"};
+  const QStringList known = {"manipulation", "e-mail", "email", "well", "known", "well-known"};
   QCOMPARE(joinHyphenatedWords(
                text, [&](const QString& w) { return known.contains(w, Qt::CaseInsensitive); }),
            joined);

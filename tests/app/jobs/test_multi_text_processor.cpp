@@ -19,6 +19,7 @@
 #include "helpers/LineSeparator.h"
 #include "jobs/LineTagger.h"
 #include "jobs/MultiTextProcessor.h"
+#include "jobs/OutputNames.h"
 #include "jobs/SingleTextProcessor.h"
 
 namespace {
@@ -173,6 +174,11 @@ class TestMultiTextProcessor : public QObject {
   void writeFailsPartWay();
   void longLineInBoundedPieces();
   void stopInsideOneLongLine();
+  void outputNamesWithinTheNameLimit_data();
+  void outputNamesWithinTheNameLimit();
+  void unreadableFileTakesNoName();
+  void stopRemovesTheEmptyFolderItMade_data();
+  void stopRemovesTheEmptyFolderItMade();
 
  private:
   QString path(const QString& name) const { return temp->filePath(name); }
@@ -293,9 +299,10 @@ void TestMultiTextProcessor::sameFolderOutputs() {
     }
   }
   writeFile(path("tagged/notes.txt"), "output of an earlier run");
-  QCOMPARE(MultiTextProcessor::outputPaths(files).size(), files.size());
+  OutputNames names;
   for (int i = 0; i < files.size(); ++i)
-    QCOMPARE(MultiTextProcessor::outputPaths(files)[i], path("tagged/" + outputs[i]));
+    if (!unread.contains(inputs[i].section('=', 0, 0)))
+      QCOMPARE(names.claim(files[i]), path("tagged/" + outputs[i]));
 
   MultiTextProcessor job(params(files));
   Recorder recorder(job);
@@ -339,7 +346,8 @@ void TestMultiTextProcessor::unreadableFilesReportedInOrder() {
     const bool bad = name.startsWith('!');
     if (bad) name.remove(0, 1);
     const QString file = path(QString("%1/%2").arg(files.size()).arg(name));
-    writeFile(file, bad ? QByteArray("caf\xe9") : QByteArray("Fine."));
+    // A byte-order mark says UTF-8, and what follows is not.
+    writeFile(file, bad ? QByteArray("\xef\xbb\xbf" "caf\xe9") : QByteArray("Fine."));
     files << file;
     if (bad) entries << file + "\n" + get_content(file).error;
   }
@@ -354,7 +362,8 @@ void TestMultiTextProcessor::unreadableFilesReportedInOrder() {
   for (int i = 0; i < names.size(); ++i) {
     const QString tagged = QFileInfo(files[i]).path() + "/tagged";
     QVERIFY(QFileInfo(tagged).isDir());  // created also for an unreadable file
-    QCOMPARE(QFileInfo::exists(MultiTextProcessor::outputPaths(files)[i]),
+    QCOMPARE(QFileInfo::exists(QFileInfo(files[i]).path() + "/tagged/" +
+                               QFileInfo(files[i]).completeBaseName() + ".txt"),
              !names[i].startsWith('!'));
   }
 }
@@ -374,7 +383,7 @@ void TestMultiTextProcessor::writeFailureStopsTheJob() {
   QFETCH(QString, problem);
   const QStringList files = {path("0/a.txt"), path("0/bad.txt"), path("1/b.txt"), path("2/c.txt")};
   for (const QString& file : files)
-    writeFile(file, QFileInfo(file).fileName() == "bad.txt" ? "\xff" : "Some text.");
+    writeFile(file, QFileInfo(file).fileName() == "bad.txt" ? QByteArray("\0\1", 2) : "Some text.");
   writeFile(path(blocker), "in the way");
   MultiTextProcessor job(params(files));
   Recorder recorder(job);
@@ -395,7 +404,7 @@ void TestMultiTextProcessor::writeFailureStopsTheJob() {
   QCOMPARE(leftoverTemporaries(path("1/tagged")), QStringList());
   // The read error of the earlier file, the final progress, the time and finished still follow.
   QCOMPARE(recorder.log.mid(recorder.log.size() - 4).mid(1),
-           QStringList({"progress 100", "time Time taken", "finished"}));
+           QStringList({"progress 100", "time Stopped on an error", "finished"}));
   QVERIFY(recorder.log[recorder.log.size() - 4].startsWith(
       "scroll The following file could not be read."));
 }
@@ -530,7 +539,7 @@ void TestMultiTextProcessor::engineFailureStopsTheJob() {
   QVERIFY(!QFileInfo::exists(path("tagged/b.txt")));
   QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
   QCOMPARE(recorder.log.mid(recorder.log.size() - 3),
-           QStringList({"progress 100", "time Time taken", "finished"}));
+           QStringList({"progress 100", "time Stopped on an error", "finished"}));
 }
 
 // The tagged files of a known text, written out (the tiny model's tags).
@@ -549,17 +558,18 @@ void TestMultiTextProcessor::literalOutputs() {
   }
 }
 
-// Words hyphenated at PDF line ends: joined when the model knows the word ("information"),
-// the hyphen kept when it belongs to the word ("well-known", which the tokenizer splits as
-// the treebank does).
+// Words hyphenated at PDF line ends are joined when the rest starts in lower case and the
+// model does not know the hyphenated form: the tiny model knows neither "well-known" nor
+// "infor-mation".
 void TestMultiTextProcessor::pdfLineEndsJoined() {
+  QVERIFY(!tinyModel()->knows_word("well-known"));
   const QString pdf = path("hyphenated.pdf");
   QVERIFY(QFile::copy(PARLUNE_FIXTURES_DIR "/documents/hyphenated.pdf", pdf));
   MultiTextProcessor job(
       MultiTextProcessorParams{tinyModel(), {"text"}, "horizontal", false, {pdf}});
   run(job);
   QCOMPARE(readFile(path("tagged/hyphenated.txt")),
-           QString("The information\nis well - known\nto the students .\n")
+           QString("The information\nis wellknown\nto the students .\n")
                .replace("\n", lineSeparator())
                .toUtf8());
 }
@@ -598,7 +608,7 @@ void TestMultiTextProcessor::writeFailsPartWay() {
   QVERIFY(!QFileInfo::exists(path("tagged/next.txt")));
   QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
   QCOMPARE(recorder.log.mid(recorder.log.size() - 3),
-           QStringList({"progress 100", "time Time taken", "finished"}));
+           QStringList({"progress 100", "time Stopped on an error", "finished"}));
 #endif
 }
 
@@ -632,6 +642,96 @@ void TestMultiTextProcessor::stopInsideOneLongLine() {
   QCOMPARE(log.mid(log.size() - 2), QStringList({"time Stopped", "finished"}));
   QVERIFY(!QFileInfo::exists(path("tagged/line.txt")));
   QCOMPARE(leftoverTemporaries(path("tagged")), QStringList());
+}
+
+
+void TestMultiTextProcessor::outputNamesWithinTheNameLimit_data() {
+  // Input names (in one folder, list order) and the output names expected in tagged/.
+  QTest::addColumn<QStringList>("inputs");
+  QTest::addColumn<QStringList>("outputs");
+  const QString a251(251, 'a'), a247(247, 'a');
+  QTest::newRow("one long stem as .pdf and .txt")
+      << QStringList{a251 + ".pdf", a251 + ".txt"}
+      << QStringList{a251 + ".txt", a247 + " (2).txt"};
+  QTest::newRow("three of them")
+      << QStringList{a251 + ".pdf", a251 + ".txt", a251 + ".rtf"}
+      << QStringList{a251 + ".txt", a247 + " (2).txt", a247 + " (3).txt"};
+  // 2-byte letters: the cut falls between characters, never inside one.
+  const QString e(124, QChar(0xE9));  // 248 bytes
+  QTest::newRow("cut between characters")
+      << QStringList{e + "x.pdf", e + "x.txt"}
+      << QStringList{e + "x.txt", QString(123, QChar(0xE9)) + " (2).txt"};
+  // A letter with a combining accent is cut as one.
+  const QString base = QString(245, 'b') + "e" + QChar(0x0301);  // 248 bytes
+  QTest::newRow("accent stays with its letter")
+      << QStringList{base + ".pdf", base + ".txt"}
+      << QStringList{base + ".txt", QString(245, 'b') + " (2).txt"};
+}
+
+// Names never exceed the file system's limit, stay unique and follow one rule; every file is
+// written under its name.
+void TestMultiTextProcessor::outputNamesWithinTheNameLimit() {
+  QFETCH(QStringList, inputs);
+  QFETCH(QStringList, outputs);
+  QCOMPARE(OutputNames::nameLimit(temp->path()), 255);
+  QStringList files;
+  for (const QString& name : inputs) {
+    files << path(name);
+    if (name.endsWith(".pdf"))
+      QVERIFY(QFile::copy(PARLUNE_FIXTURES_DIR "/documents/two_pages.pdf", files.last()));
+    else
+      writeFile(files.last(), "A dog.");
+  }
+  MultiTextProcessor job(params(files));
+  Recorder recorder(job);
+  job.start();
+  QCOMPARE(recorder.ofKind("warning"), QStringList());
+  QCOMPARE(recorder.ofKind("result").size(), files.size());
+  QStringList written = QDir(path("tagged")).entryList(QDir::Files);
+  QStringList expected = outputs;
+  written.sort();
+  expected.sort();
+  QCOMPARE(written, expected);
+  for (const QString& name : written) QVERIFY(QFile::encodeName(name).size() <= 255);
+}
+
+// A file that cannot be read takes no name: the next file of the same stem gets the plain one.
+void TestMultiTextProcessor::unreadableFileTakesNoName() {
+  const QStringList files = {path("empty.pdf"), path("empty.txt")};
+  writeFile(files[0], "");  // not a PDF
+  writeFile(files[1], "A cat.");
+  MultiTextProcessor job(params(files));
+  Recorder recorder(job);
+  job.start();
+  QCOMPARE(recorder.ofKind("result"), QStringList{"empty.txt"});
+  QCOMPARE(QDir(path("tagged")).entryList(QDir::Files), QStringList{"empty.txt"});
+  QCOMPARE(recorder.ofKind("scroll").size(), 1);
+}
+
+void TestMultiTextProcessor::stopRemovesTheEmptyFolderItMade_data() {
+  QTest::addColumn<bool>("folderBefore");
+  QTest::newRow("made by the job: removed") << false;
+  QTest::newRow("there before: kept") << true;
+}
+
+// Stopped inside the first file of a folder: the output folder the job made is removed again,
+// one that was there before stays; a folder that holds a result stays too.
+void TestMultiTextProcessor::stopRemovesTheEmptyFolderItMade() {
+  QFETCH(bool, folderBefore);
+  const QStringList files = {path("0/a.txt"), path("1/b.txt"), path("1/c.txt")};
+  writeFile(files[0], "A cat.");
+  writeFile(files[1], QByteArray("The cat sat on the mat.\n").repeated(100));
+  writeFile(files[2], "A dog.");
+  if (folderBefore) QVERIFY(QDir().mkpath(path("1/tagged")));
+  HookedJob job(params(files), [](HookedJob& self, int call) {
+    if (call == 3) self.requestStop();  // inside b.txt
+  });
+  const QStringList log = run(job);
+  QCOMPARE(log.filter("result"), QStringList{"result a.txt"});
+  QCOMPARE(log.mid(log.size() - 2), QStringList({"time Stopped", "finished"}));
+  QVERIFY(QFileInfo::exists(path("0/tagged/a.txt")));
+  QCOMPARE(QFileInfo(path("1/tagged")).isDir(), folderBefore);
+  if (folderBefore) QCOMPARE(QDir(path("1/tagged")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMultiTextProcessor)
