@@ -9,11 +9,13 @@ namespace {
 
 // A gap wider than this between glyphs or words, in ems, is a blank.
 constexpr double kBlankEm = 0.12;
+// Words set further over each other than this, in ems, are separate words.
+constexpr double kOverlapEm = 0.5;
 // Wider gaps than this cut a line into pieces, which may belong to different columns.
 constexpr double kPieceGapEm = 0.8;
 // Pages with more pieces than this keep the extractor's order (the column search is linear
-// in the pieces for each place tried).
-constexpr size_t kMaxPiecesForColumns = 20000;
+// in the pieces for each place tried, the column order quadratic at worst).
+constexpr size_t kMaxPiecesForColumns = 5000;
 
 double emOf(const PageWord& word) {
   return word.fontSize > 0 ? word.fontSize : std::max(1.0, word.box.height());
@@ -86,10 +88,11 @@ bool onSameLine(const PageBox& last, const PageBox& next) {
 }
 
 // A blank between two words of a line: where the extractor saw one, where the page shows a
-// gap, and where they overlap (words set over each other are not one word).
+// gap, and where one is set far over the other (not a kerned logo such as LaTeX's: those
+// words are one word).
 bool needsBlank(const PageBox& last, bool spaceAfter, const PageBox& next, double em) {
   const double gap = next.x0 - last.x1;
-  return spaceAfter || gap > kBlankEm * em || gap < -kBlankEm * em;
+  return spaceAfter || gap > kBlankEm * em || gap < -kOverlapEm * em;
 }
 
 std::vector<Piece> piecesOf(const std::vector<PageWord>& words) {
@@ -126,14 +129,16 @@ QString textOf(const Piece& piece, const std::vector<PageWord>& words) {
   return text;
 }
 
-// The x of the gutter of a page set in two columns: a place in the middle half of the text's
-// width that at most a tenth of the pieces (or one) cross, with at least a fifth of them (and four) on
-// either side; the middle of the widest run of such places that fewest pieces cross.
 struct Gutter {
   double x = 0;           // the middle of the free space between the columns
   double rightStart = 0;  // where the right column's lines start
 };
 
+// The gutter of a page set in two columns: a place in the middle half of the text's width
+// that at most a tenth of the pieces (or one) cross, with at least a fifth of them (and four)
+// on either side; within the widest run of such places that fewest pieces cross, the middle of
+// the space between the columns. At least half the pieces on either side must fill most of
+// their column's width.
 bool findGutter(const std::vector<Piece>& pieces, Gutter& gutter) {
   const int n = static_cast<int>(pieces.size());
   if (n < 8 || pieces.size() > kMaxPiecesForColumns) return false;
@@ -186,7 +191,19 @@ bool findGutter(const std::vector<Piece>& pieces, Gutter& gutter) {
   }
   gutter.x = leftEdge <= rightEdge ? (leftEdge + rightEdge) / 2 : (from + to) / 2;
   gutter.rightStart = std::max(gutter.x, rightEdge);
-  return true;
+  // Columns of text fill their width, line after line; the cells of a table or a list of
+  // options mostly do not, and the extractor's order serves them better.
+  int left = 0, right = 0, fullLeft = 0, fullRight = 0;
+  for (const Piece& piece : pieces) {
+    if (piece.box.x1 <= gutter.x) {
+      ++left;
+      if (piece.box.width() >= 0.7 * (gutter.x - minX)) ++fullLeft;
+    } else if (piece.box.x0 >= gutter.x) {
+      ++right;
+      if (piece.box.width() >= 0.7 * (maxX - gutter.x)) ++fullRight;
+    }
+  }
+  return fullLeft * 2 >= left && fullRight * 2 >= right;
 }
 
 double verticalOverlap(const PageBox& a, const PageBox& b) {

@@ -93,7 +93,7 @@ DecodedText decodeTextBytes(const QByteArray& bytes, bool dropUtf8Mark, bool str
   Utf8Error bad;
   if (validateUtf8(bytes.constData() + skipped, static_cast<std::size_t>(bytes.size() - skipped),
                    &bad))
-    return DecodedText{QString::fromUtf8(bytes.constData() + skipped, bytes.size() - skipped),
+    return DecodedText{fromValidUtf8(bytes.constData() + skipped, bytes.size() - skipped),
                        QString(), QString()};
   // A mark that says UTF-8 is believed.
   if (marked || strictUtf8) return failed("UnicodeDecodeError: ", bad.describe(skipped));

@@ -73,10 +73,16 @@ bool validateUtf8(const char* data, std::size_t n, Utf8Error* error) {
   }
 }
 
+QString fromValidUtf8(const char* data, qsizetype size) {
+  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+    return QChar(0xFEFF) + QString::fromUtf8(data + 3, static_cast<int>(size - 3));
+  return QString::fromUtf8(data, static_cast<int>(size));  // exact for valid input
+}
+
 bool decodeUtf8Strict(const QByteArray& bytes, QString& text, Utf8Error& error) {
   text.clear();
   if (!validateUtf8(bytes.constData(), static_cast<std::size_t>(bytes.size()), &error))
     return false;
-  text = QString::fromUtf8(bytes.constData(), bytes.size());  // exact for valid input
+  text = fromValidUtf8(bytes.constData(), bytes.size());
   return true;
 }

@@ -19,5 +19,9 @@ struct Utf8Error {
 // overlong forms, UTF-16 surrogates, code points above U+10FFFF and sequences cut short.
 bool validateUtf8(const char* data, std::size_t size, Utf8Error* error);
 
+// The text of `size` bytes already known to be valid UTF-8, a leading byte-order mark kept as
+// the character U+FEFF (Qt's decoder would drop it).
+QString fromValidUtf8(const char* data, qsizetype size);
+
 // Decodes `bytes` into `text`. On failure leaves `text` empty and fills `error`.
 bool decodeUtf8Strict(const QByteArray& bytes, QString& text, Utf8Error& error);

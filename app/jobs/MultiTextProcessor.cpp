@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "documents/Hyphenation.h"
 #include "documents/get_content.h"
 #include "helpers/FileIO.h"
 #include "helpers/LineSeparator.h"
 #include "jobs/LineTagger.h"
 #include "jobs/OutputNames.h"
+#include "jobs/TextToTag.h"
 
 namespace {
 
@@ -104,14 +104,7 @@ DocumentContent MultiTextProcessor::readInput(const QString& input,
   ReadControl control;
   control.stopRequested = [this] { return stopRequested(); };
   control.progress = progress;
-  DocumentContent document = get_content(input, QStringLiteral("utf-8-sig"), control);
-  if (document.error.isEmpty() && FileIO::extension(input).toLower() == QLatin1String(".pdf")) {
-    // PDF lines end where the page's lines end: words broken there are joined again.
-    document.content = joinHyphenatedWords(document.content, [this](const QString& word) {
-      return Params.nlp->knows_word(word.toStdString());
-    });
-  }
-  return document;
+  return textToTag(input, *Params.nlp, control);
 }
 
 MultiTextProcessor::Outcome MultiTextProcessor::writeTagged(

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Compares the words of the file job's tagged copies with reference texts.
 
-    bench/documents/compare.py CORPUS
+    bench/documents/compare.py CORPUS [tagged|text]
 
 CORPUS is the folder made by make-corpus.sh, after bench_app_tag_documents has tagged its
-documents (display option "word": tokens separated by blanks) into CORPUS/tagged/. For each
+documents (display option "word": tokens separated by blanks) into CORPUS/tagged/ ("tagged",
+the default), or written the text the job tags into CORPUS/text/ (with --text). For each
 document: the reference's words (runs of letters and digits, NFKC-normalised, soft hyphens
 removed), the share found in the tagged copy in order (a longest common subsequence, by
 diff), the shares glued (one word of ours spans several of the reference) and split (several
-of ours make one of the reference), and for PDFs the words split at a line-end hyphen that the
-job left split, against the line-end hyphens of the document (counted in pdftotext -layout's
-text: a line ending in letters and a hyphen, the next starting in lower case).
+of ours make one of the reference), and for PDFs the words split at a hyphen before lower case
+that the job left split, against the line-end hyphens of the document (counted in pdftotext
+-layout's text: a line ending in letters and a hyphen, the next starting in lower case).
 """
 import os
 import re
@@ -76,7 +77,7 @@ def classify(ref, ours, gaps, hunk):
                 break
             if j + k <= o1 and "".join(ours[j:j + k]) == ref[i]:
                 split += 1
-                if any("-" in g for g in gaps[j + 1:j + k]):
+                if any("-" in g for g in gaps[j + 1:j + k]) and ours[j + 1][:1].islower():
                     hyphen_split += 1
                 i, j, done = i + 1, j + k, True
                 break
@@ -98,12 +99,13 @@ def line_end_hyphens(layout_text):
 
 def main():
     corpus = sys.argv[1]
+    kind = sys.argv[2] if len(sys.argv) > 2 else "tagged"
     docs = sorted(f for f in os.listdir(corpus) if f.endswith((".pdf", ".docx")))
     print("| document | reference words | recovered | glued | split | line-end hyphens | left split |")
     print("|---|---:|---:|---:|---:|---:|---:|")
     for doc in docs:
         stem = os.path.splitext(doc)[0]
-        tagged = os.path.join(corpus, "tagged", stem + ".txt")
+        tagged = os.path.join(corpus, kind, (doc if kind == "text" else stem) + ".txt")
         ref_path = os.path.join(corpus, "ref", stem + ".txt")
         if not os.path.exists(tagged) or not os.path.exists(ref_path):
             print(f"| {doc} | not tagged or no reference | | | | | |")

@@ -9,7 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-  const QString qt = QString::fromUtf8(bytes.constData(), bytes.size());
+  // Qt drops a leading byte-order mark, which the strict decoder keeps as a character.
+  const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+  const QString qt = marked ? QChar(0xFEFF) + QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3)
+                            : QString::fromUtf8(bytes.constData(), bytes.size());
   const bool qtValid = qt.toUtf8() == bytes;
 
   // The text-file decoder: valid UTF-8 without a mark or NUL bytes is read as UTF-8; any result
@@ -17,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DecodedText decoded = decodeTextBytes(bytes, true);
   if (!decoded.error.isEmpty() && (!decoded.text.isEmpty() || !decoded.encoding.isEmpty()))
     __builtin_trap();
-  if (qtValid && !bytes.contains('\0') && !bytes.startsWith("\xEF\xBB\xBF") &&
+  if (qtValid && !bytes.contains('\0') && !marked &&
       !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
       (decoded.text != qt || !decoded.encoding.isEmpty()))
     __builtin_trap();

@@ -196,11 +196,12 @@ void TestDocuments::legacyEncodings_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("encoding");
+  QTest::addColumn<QString>("strict");  // the content with the encoding "utf-8"; "!": an error
   QTest::newRow("German, Windows-1252")
       << QByteArray("Der B\xe4r \xfc" "ber die Stra\xdf" "e l\xe4uft schnell \x96 gr\xfc\xdf" "e.\r\n")
       << QString::fromUtf8("Der B\xc3\xa4r \xc3\xbc" "ber die Stra\xc3\x9f" "e l\xc3\xa4uft schnell "
                            "\xe2\x80\x93 gr\xc3\xbc\xc3\x9f" "e.\n")
-      << "Windows-1252";
+      << "Windows-1252" << "!";
   QTest::newRow("Russian, Windows-1251")
       << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! \xdd\xf2\xee \xf2\xe5\xea\xf1\xf2 "
                     "\xed\xe0 \xf0\xf3\xf1\xf1\xea\xee\xec \xff\xe7\xfb\xea\xe5.\n")
@@ -208,15 +209,19 @@ void TestDocuments::legacyEncodings_data() {
                            "\xd0\xad\xd1\x82\xd0\xbe \xd1\x82\xd0\xb5\xd0\xba\xd1\x81\xd1\x82 "
                            "\xd0\xbd\xd0\xb0 \xd1\x80\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xbe\xd0\xbc "
                            "\xd1\x8f\xd0\xb7\xd1\x8b\xd0\xba\xd0\xb5.\n")
-      << "Windows-1251";
+      << "Windows-1251" << "!";
   QTest::newRow("Spanish, Latin-1") << QByteArray("El ni\xf1o est\xe1 en la p\xe1gina.\n")
                                     << QString::fromUtf8("El ni\xc3\xb1o est\xc3\xa1 en la "
                                                          "p\xc3\xa1gina.\n")
-                                    << "ISO-8859-1";
-  QTest::newRow("UTF-8 names no encoding") << QByteArray("El ni\xc3\xb1o.")
-                                           << QString::fromUtf8("El ni\xc3\xb1o.") << "";
+                                    << "ISO-8859-1" << "!";
+  QTest::newRow("UTF-8 names no encoding")
+      << QByteArray("El ni\xc3\xb1o.") << QString::fromUtf8("El ni\xc3\xb1o.") << ""
+      << QString::fromUtf8("El ni\xc3\xb1o.");
+  QTest::newRow("UTF-8 mark: dropped, kept by strict UTF-8")
+      << QByteArray("\xef\xbb\xbfHi") << "Hi"
+      << "" << QString(QChar(0xFEFF)) + "Hi";
   QTest::newRow("UTF-16 names none either") << QByteArray("\xff\xfe\xf1\0", 4)
-                                            << QString::fromUtf8("\xc3\xb1") << "";
+                                            << QString::fromUtf8("\xc3\xb1") << "" << "!";
 }
 
 // Legacy 8-bit text is read in the encoding it resembles, and that encoding is named; with
@@ -225,19 +230,16 @@ void TestDocuments::legacyEncodings() {
   QFETCH(QByteArray, bytes);
   QFETCH(QString, text);
   QFETCH(QString, encoding);
+  QFETCH(QString, strict);
   const QString path = dir.filePath("legacy.txt");
   writeBytes(path, bytes);
   const DocumentContent result = get_content(path);
   QCOMPARE(result.error, QString());
   QCOMPARE(result.content, text);
   QCOMPARE(result.encoding, encoding);
-  const DocumentContent strict = get_content(path, "utf-8");
-  if (encoding.isEmpty() && !bytes.startsWith("\xff")) {
-    QCOMPARE(strict.content, text);
-  } else {
-    QCOMPARE(strict.content, QString());
-    QVERIFY(!strict.error.isEmpty());
-  }
+  const DocumentContent strictResult = get_content(path, "utf-8");
+  QCOMPARE(strictResult.content, strict == "!" ? QString() : strict);
+  QCOMPARE(strictResult.error.isEmpty(), strict != "!");
 }
 
 void TestDocuments::decoderAgreesWithQt_data() {
@@ -354,12 +356,16 @@ void TestDocuments::pdfFixtures_data() {
   const QString left =
       "Left one starts the text of the column\nleft two goes on with the text of the column\n"
       "left three goes on as well with it\n%1\nleft five goes on with the column text\n"
-      "left six ends the text of it.\n\nRight one comes next\nright two goes on\n"
-      "right three as well\n%2\nright five goes on\nright six ends.";
+      "left six ends the text of it.\n\nRight one comes next with its own text\n"
+      "right two goes on with the second text\nright three goes on as well with it\n%2\n"
+      "right five goes on with the column text\nright six ends the second text.";
   QTest::newRow("lines into and across the gutter stay in their column")
       << "gutter.pdf"
-      << left.arg("x = alpha + beta + gamma + delta + epsilo", "right four is here") + "\n" +
-             left.arg("x = alpha + beta + gamma + delta + epsilon", "right + zeta four is here")
+      << left.arg("x = alpha + beta + gamma + delta + epsilo",
+                  "right four is here with more of it") +
+             "\n" +
+             left.arg("x = alpha + beta + gamma + delta + epsilon",
+                      "right + zeta four is here with more of it")
       << "";
   QTest::newRow("text of private-use codes")
       << "unmapped.pdf"
