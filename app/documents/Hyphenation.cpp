@@ -10,15 +10,20 @@ bool isHyphen(QChar c) {
   return c == QLatin1Char('-') || c.unicode() == 0x2010 || c.unicode() == kSoftHyphen;
 }
 
-// A line that ends with letters and a hyphen (trailing blanks aside): the position of the
-// hyphen and of the first of those letters. False for any other line.
+// A line that ends with a word and a hyphen (trailing blanks aside): the position of the
+// hyphen and of the first character of the word, letters and digits with at least one letter
+// ("i386-"). False for any other line.
 bool endsHyphenated(const QString& line, int& hyphen, int& start) {
   hyphen = line.size() - 1;
   while (hyphen >= 0 && line[hyphen] == QLatin1Char(' ')) --hyphen;
   if (hyphen < 1 || !isHyphen(line[hyphen])) return false;
   start = hyphen;
-  while (start > 0 && line[start - 1].isLetter()) --start;
-  return start < hyphen;
+  bool letter = false;
+  while (start > 0 && line[start - 1].isLetterOrNumber()) {
+    --start;
+    letter = letter || line[start].isLetter();
+  }
+  return letter;
 }
 
 // The length of the word (letters) at the start of `line`.

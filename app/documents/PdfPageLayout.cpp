@@ -9,6 +9,9 @@ namespace {
 
 // A gap wider than this between glyphs or words, in ems, is a blank.
 constexpr double kBlankEm = 0.12;
+// A page is in columns when at least one in this many pieces of either side fills most of
+// its column's width (lines of text do, save the last of a paragraph; table cells do not).
+constexpr int kFullShare = 4;
 // Words set further over each other than this, in ems, are separate words.
 constexpr double kOverlapEm = 0.5;
 // Wider gaps than this cut a line into pieces, which may belong to different columns.
@@ -137,8 +140,8 @@ struct Gutter {
 // The gutter of a page set in two columns: a place in the middle half of the text's width
 // that at most a tenth of the pieces (or one) cross, with at least a fifth of them (and four)
 // on either side; within the widest run of such places that fewest pieces cross, the middle of
-// the space between the columns. At least half the pieces on either side must fill most of
-// their column's width.
+// the space between the columns. Enough pieces on either side must fill most of their
+// column's width (kFullShare).
 bool findGutter(const std::vector<Piece>& pieces, Gutter& gutter) {
   const int n = static_cast<int>(pieces.size());
   if (n < 8 || pieces.size() > kMaxPiecesForColumns) return false;
@@ -203,7 +206,7 @@ bool findGutter(const std::vector<Piece>& pieces, Gutter& gutter) {
       if (piece.box.width() >= 0.7 * (maxX - gutter.x)) ++fullRight;
     }
   }
-  return fullLeft * 2 >= left && fullRight * 2 >= right;
+  return fullLeft * kFullShare >= left && fullRight * kFullShare >= right;
 }
 
 double verticalOverlap(const PageBox& a, const PageBox& b) {
@@ -223,6 +226,22 @@ void sortRows(std::vector<Piece>& pieces) {
                      [](const Piece& a, const Piece& b) { return a.box.x0 < b.box.x0; });
     start = end;
   }
+}
+
+// Whether the extractor's order goes back and forth between the columns more often than
+// reading them one after the other, band by band, would (its order is kept otherwise).
+bool mixesColumns(const std::vector<Piece>& pieces, const Gutter& gutter) {
+  int switches = 0, wide = 0, last = 0;  // last side seen: -1 left, 1 right
+  for (const Piece& piece : pieces) {
+    const int side = piece.box.x1 <= gutter.x ? -1 : piece.box.x0 >= gutter.x ? 1 : 0;
+    if (side == 0) {
+      ++wide;
+      continue;
+    }
+    if (last != 0 && side != last) ++switches;
+    last = side;
+  }
+  return switches > 2 + 2 * wide;
 }
 
 // Whether the right column runs on just above and just below `box` (within about a line),
@@ -313,7 +332,8 @@ QString layoutPageText(std::vector<PageWord> words) {
   }
   std::vector<Piece> pieces = piecesOf(words);
   Gutter gutter;
-  if (findGutter(pieces, gutter)) pieces = columnOrder(std::move(pieces), words, gutter);
+  if (findGutter(pieces, gutter) && mixesColumns(pieces, gutter))
+    pieces = columnOrder(std::move(pieces), words, gutter);
 
   QString text;
   for (size_t k = 0; k < pieces.size(); ++k) {

@@ -26,8 +26,8 @@ struct PageWord {
 // turned so that it runs left to right. Words on one line are joined by a blank where the
 // extractor saw one or where the page shows a gap (between words or between the glyphs of
 // one word); lines are joined by line feeds, with an empty line where the text jumps to a new
-// column or leaves a gap of more than a line. On a page set in two columns the lines go in
-// column order, the left column first, also where a line of the left column runs across the
-// gutter; lines across the whole width (titles, wide figures) divide the columns above them
-// from those below. Other pages keep the extractor's order.
+// column or leaves a gap of more than a line. On a page set in two columns whose lines the
+// extractor mixed, the lines go in column order, the left column first, also where a line of
+// the left column runs across the gutter; lines across the whole width (titles, wide figures)
+// divide the columns above them from those below. Other pages keep the extractor's order.
 QString layoutPageText(std::vector<PageWord> words);

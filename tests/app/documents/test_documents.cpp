@@ -664,6 +664,8 @@ void TestDocuments::hyphenatedLineEnds_data() {
                                            << "manipulation";
   QTest::newRow("soft hyphen always joined")
       << QString::fromUtf8("Zorb\xc2\xad\nQuux") << "ZorbQuux";
+  QTest::newRow("digits in the word") << "i386-\nsolaris and 2-\nfach"
+                                     << "i386solaris\nand 2-\nfach";
   QTest::newRow("not a word end") << "- item\n-\nmanip- \n 2-\n3"
                                   << "- item\n-\nmanip- \n 2-\n3";
   QTest::newRow("next line starts otherwise") << "manip-\n ulation"
