@@ -40,8 +40,8 @@ if [ ! -d "$work/corpus" ]; then
   for lang in de fr es ru sv pt nl en; do
     dir=/usr/share/man/$lang
     [ "$lang" = en ] && dir=/usr/share/man
-    count=$((files / 7))
-    [ "$lang" = en ] && count=$files
+    count=$((files / 7))  # pages; English (a quarter more for tiny ones) fills up the rest
+    [ "$lang" = en ] && count=$(((files - $(find "$work/corpus" -name '*.txt' | wc -l)) * 5 / 4))
     mkdir -p "$work/corpus/$lang"
     find "$dir"/man[1-8] -maxdepth 1 -type f 2>/dev/null | LC_ALL=C sort |
       awk -v n="$count" 'NR <= n' | while read -r page; do

@@ -18,6 +18,7 @@ packages=(
   parallel
   wordnet-base wamerican  # the English lexicon for training (tools/lexicon)
   openssl jq
+  groff libxml2-utils  # bench/corpus-run.sh: manual pages as text, the vertical text check
 )
 
 missing=()
