@@ -9,9 +9,9 @@ namespace {
 
 // A gap wider than this between glyphs or words, in ems, is a blank.
 constexpr double kBlankEm = 0.12;
-// A page is in columns when at least one in this many pieces of either side fills most of
-// its column's width (lines of text do, save the last of a paragraph; table cells do not).
-constexpr int kFullShare = 4;
+// A page is in columns when at least one in this many rows of either side fills most of its
+// column's width (lines of text do, save the last of a paragraph; table cells do not).
+constexpr int kFullShare = 3;
 // Words set further over each other than this, in ems, are separate words.
 constexpr double kOverlapEm = 0.5;
 // Wider gaps than this cut a line into pieces, which may belong to different columns.
@@ -132,6 +132,24 @@ QString textOf(const Piece& piece, const std::vector<PageWord>& words) {
   return text;
 }
 
+// Whether at least one in kFullShare rows of `boxes` (one side of a page; boxes whose middle
+// lies within the height of a row's first box make one row) is `width` wide or wider.
+bool fillsColumn(std::vector<PageBox> boxes, double width) {
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const PageBox& a, const PageBox& b) { return a.middleY() < b.middleY(); });
+  int rows = 0, full = 0;
+  for (size_t start = 0; start < boxes.size();) {
+    PageBox row = boxes[start];
+    size_t end = start + 1;
+    for (; end < boxes.size() && boxes[end].middleY() <= boxes[start].y1; ++end)
+      row = unite(row, boxes[end]);
+    ++rows;
+    if (row.width() >= width) ++full;
+    start = end;
+  }
+  return full * kFullShare >= rows;
+}
+
 struct Gutter {
   double x = 0;           // the middle of the free space between the columns
   double rightStart = 0;  // where the right column's lines start
@@ -196,17 +214,26 @@ bool findGutter(const std::vector<Piece>& pieces, Gutter& gutter) {
   gutter.rightStart = std::max(gutter.x, rightEdge);
   // Columns of text fill their width, line after line; the cells of a table or a list of
   // options mostly do not, and the extractor's order serves them better.
-  int left = 0, right = 0, fullLeft = 0, fullRight = 0;
+  std::vector<PageBox> left, right;
+  std::vector<double> starts, ends;  // of the left column's pieces, of the right one's
   for (const Piece& piece : pieces) {
     if (piece.box.x1 <= gutter.x) {
-      ++left;
-      if (piece.box.width() >= 0.7 * (gutter.x - minX)) ++fullLeft;
+      left.push_back(piece.box);
+      starts.push_back(piece.box.x0);
     } else if (piece.box.x0 >= gutter.x) {
-      ++right;
-      if (piece.box.width() >= 0.7 * (maxX - gutter.x)) ++fullRight;
+      right.push_back(piece.box);
+      ends.push_back(piece.box.x1);
     }
   }
-  return fullLeft * kFullShare >= left && fullRight * kFullShare >= right;
+  // The columns' outer edges, where nine in ten of their pieces start or end within them (a
+  // stray line beyond the margin does not move them).
+  if (starts.empty() || ends.empty()) return false;
+  std::sort(starts.begin(), starts.end());
+  std::sort(ends.begin(), ends.end());
+  const double leftStart = starts[starts.size() / 10];
+  const double rightEnd = ends[ends.size() - 1 - ends.size() / 10];
+  return fillsColumn(left, 0.7 * (gutter.x - leftStart)) &&
+         fillsColumn(right, 0.7 * (rightEnd - gutter.x));
 }
 
 double verticalOverlap(const PageBox& a, const PageBox& b) {

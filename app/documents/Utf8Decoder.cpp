@@ -1,5 +1,6 @@
 #include "documents/Utf8Decoder.h"
 
+#include <QTextCodec>
 #include <cstdint>
 #include <cstring>
 
@@ -74,9 +75,8 @@ bool validateUtf8(const char* data, std::size_t n, Utf8Error* error) {
 }
 
 QString fromValidUtf8(const char* data, qsizetype size) {
-  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-    return QChar(0xFEFF) + QString::fromUtf8(data + 3, static_cast<int>(size - 3));
-  return QString::fromUtf8(data, static_cast<int>(size));  // exact for valid input
+  QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);  // a mark is a character
+  return QTextCodec::codecForMib(106 /* UTF-8 */)->toUnicode(data, static_cast<int>(size), &state);
 }
 
 bool decodeUtf8Strict(const QByteArray& bytes, QString& text, Utf8Error& error) {

@@ -19,8 +19,8 @@ struct Utf8Error {
 // overlong forms, UTF-16 surrogates, code points above U+10FFFF and sequences cut short.
 bool validateUtf8(const char* data, std::size_t size, Utf8Error* error);
 
-// The text of `size` bytes already known to be valid UTF-8, a leading byte-order mark kept as
-// the character U+FEFF (Qt's decoder would drop it).
+// The text of `size` bytes already known to be valid UTF-8, byte-order marks kept as the
+// character U+FEFF (QString::fromUtf8 would drop a leading one).
 QString fromValidUtf8(const char* data, qsizetype size);
 
 // Decodes `bytes` into `text`. On failure leaves `text` empty and fills `error`.

@@ -2,6 +2,7 @@
 // it without replacement, the decoded text is Qt's, and the reported offset is the first bad byte.
 // Also runs the text-file decoder (UTF-16, legacy encodings) over the same bytes.
 #include <cstddef>
+#include <QTextCodec>
 #include <cstdint>
 
 #include "documents/TextDecoding.h"
@@ -9,10 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-  // Qt drops a leading byte-order mark, which the strict decoder keeps as a character.
+  // Qt's decoder, told to keep a leading byte-order mark as the strict decoder does.
   const bool marked = bytes.startsWith("\xEF\xBB\xBF");
-  const QString qt = marked ? QChar(0xFEFF) + QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3)
-                            : QString::fromUtf8(bytes.constData(), bytes.size());
+  QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+  const QString qt = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
   const bool qtValid = qt.toUtf8() == bytes;
 
   // The text-file decoder: valid UTF-8 without a mark or NUL bytes is read as UTF-8; any result

@@ -220,6 +220,9 @@ void TestDocuments::legacyEncodings_data() {
   QTest::newRow("UTF-8 mark: dropped, kept by strict UTF-8")
       << QByteArray("\xef\xbb\xbfHi") << "Hi"
       << "" << QString(QChar(0xFEFF)) + "Hi";
+  QTest::newRow("two UTF-8 marks: the second is a character")
+      << QByteArray("\xef\xbb\xbf\xef\xbb\xbfHi") << QString(QChar(0xFEFF)) + "Hi" << ""
+      << QString(2, QChar(0xFEFF)) + "Hi";
   QTest::newRow("UTF-16 names none either") << QByteArray("\xff\xfe\xf1\0", 4)
                                             << QString::fromUtf8("\xc3\xb1") << "" << "!";
 }
