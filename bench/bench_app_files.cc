@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   bool hasNumber = false;
   const int number = args.value(1).toInt(&hasNumber);
   const QString model = args.value(
-      hasNumber ? 2 : 1, QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/en_core_web_sm-1.0.0"));
+      hasNumber ? 2 : 1, QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/" PARLUNE_ENGLISH_KEY));
   if (scenario != QLatin1String("many") && scenario != QLatin1String("big") &&
       scenario != QLatin1String("longline")) {
     std::fprintf(stderr, "usage: bench_app_files many [COUNT] | big | longline [MB]  [model]\n");

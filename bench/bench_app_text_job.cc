@@ -22,9 +22,10 @@ namespace {
 
 QString defaultPackage() {
   const QString shipped = QStringLiteral(
-      PARLUNE_SOURCE_DIR "/to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl");
+      PARLUNE_SOURCE_DIR "/to_include/language_models/" PARLUNE_ENGLISH_KEY "-py3-none-any.whl");
   if (QFileInfo::exists(shipped)) return shipped;
-  return QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/en_core_web_sm-1.0.0-py3-none-any.whl");
+  return QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/" PARLUNE_ENGLISH_KEY
+                                          "-py3-none-any.whl");
 }
 
 QString readText(const QString& path) {

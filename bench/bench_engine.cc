@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/components.h"
 #include "parlune/nlp.h"
 #include "tokenizer/tokenizer.h"
 
@@ -85,11 +86,11 @@ int main(int argc, char** argv) {
                 walls[0], cpus[3]);
 
     const auto nlp = parlune::Pipeline::load(model);
-    const auto tokenizer = parlune::detail::Tokenizer::load(model + "/tokenizer.bin");
+    const auto tokenizer = parlune::detail::load_tokenizer(model);
     const std::vector<std::string> sample = read_lines(argv[2]);
     if (sample.empty()) throw parlune::Error("No text lines in " + std::string(argv[2]) + ".");
     size_t sample_tokens = 0;
-    for (const auto& line : sample) sample_tokens += tokenizer.split(line).size();
+    for (const auto& line : sample) sample_tokens += tokenizer->split(line).size();
     std::vector<std::string> lines;
     for (size_t tokens = 0; tokens < target; tokens += sample_tokens)
       lines.insert(lines.end(), sample.begin(), sample.end());
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
 
     measure("tokenize", lines, [&](const std::string& line) {
       parlune::detail::Doc doc;
-      tokenizer.tokenize(line, doc);
+      tokenizer->tokenize(line, doc);
       return doc.tokens.size();
     });
     measure("tokenize+tag+lemmatize", lines,

@@ -1,4 +1,4 @@
-// The name of one release of one model: "<model name>-<version>", e.g. en_core_web_sm-1.0.0.
+// The name of one release of one model: "<model name>-<version>", e.g. en_core_web_sm-1.1.0.
 // It names an unpacked model folder and begins the name of a model package file
 // "<key>-py3-none-any.whl".
 #pragma once

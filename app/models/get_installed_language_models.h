@@ -11,7 +11,7 @@
 struct ModelEntry {
   QString language_name;  // English name of the language, e.g. "English"
   QString model_name;     // e.g. "en_core_web_sm"
-  QString model_key;      // e.g. "en_core_web_sm-1.0.0"
+  QString model_key;      // e.g. "en_core_web_sm-1.1.0"
   QString path;           // canonical absolute path of the package file or model folder
 
   bool operator<(const ModelEntry& other) const {

@@ -16,7 +16,7 @@ class TestEndToEnd : public QObject {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     DialogRecorder dialogs;
     MainWindow w;
-    QCOMPARE(w.comboBoxLanguage->currentText(), QString("English (en_core_web_sm-1.0.0)"));
+    QCOMPARE(w.comboBoxLanguage->currentText(), forEngine("English (en_core_web_sm-1.0.0)"));
     w.plainTextEditUserText->setPlainText(
         "The children were playing in the garden.\n\nShe has two cats.");
     w.comboBoxDisplayOrder->setCurrentText("word+pos+lemma");
@@ -28,7 +28,7 @@ class TestEndToEnd : public QObject {
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[1], QString("She_PRON_she has_VERB_have two_NUM_two cats_NOUN_cat ._PUNCT_."));
     QVERIFY2(rows[0].contains("children_NOUN_child"), qPrintable(rows[0]));
-    QVERIFY(QFileInfo(resources.builds() + "/en_core_web_sm-1.0.0/meta.json").isFile());
+    QVERIFY(QFileInfo(resources.builds() + forEngine("/en_core_web_sm-1.0.0/meta.json")).isFile());
   }
 };
 

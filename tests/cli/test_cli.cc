@@ -23,12 +23,13 @@ constexpr auto quote = &parlune::test::shell_quote;
 TEST(Cli, Version) {
   const Result r = run({"version"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "1.0.0\n");
+  EXPECT_EQ(r.out, parlune::engine_version() + "\n");
 }
 
 TEST(Cli, TrainPackageTagRoundTrip) {
   TempDir dir;
-  const std::string model = dir / "en_core_web_sm-1.0.0";
+  const std::string key = parlune::test::model_key("en_core_web_sm");
+  const std::string model = dir / key;
   Result r = run({"train", "--lang", "en", "--name", "en_core_web_sm", "--train",
                   parlune::test::fixture("tiny/train.conllu"), "--dev",
                   parlune::test::fixture("tiny/dev.conllu"), "--out", model});
@@ -37,8 +38,8 @@ TEST(Cli, TrainPackageTagRoundTrip) {
 
   r = run({"package", "--model", model, "--out-dir", dir / "dist"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, dir / "dist/en_core_web_sm-1.0.0-py3-none-any.whl" + "\n");
-  EXPECT_TRUE(read_file(dir / "dist/en_core_web_sm-1.0.0-py3-none-any.whl") ==
+  EXPECT_EQ(r.out, dir / ("dist/" + key + "-py3-none-any.whl") + "\n");
+  EXPECT_TRUE(read_file(dir / ("dist/" + key + "-py3-none-any.whl")) ==
               read_file(PARLUNE_TINY_PACKAGE));
 
   // Tags of a training sentence are certain; the second line checks blanks, SpaceAfter and a

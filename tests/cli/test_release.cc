@@ -76,7 +76,7 @@ TEST(Release, BuildsEachLanguageWithItsLicenceAndUpdatesTheIndexFiles) {
   TempDir dir;
   write_ud_root(dir / "ud");
   fs::create_directories(dir / "resources");
-  // Entries of models this release does not build are kept.
+  // Entries of models this release does not build are kept, those of other engine versions too.
   write_file(dir / "resources/compatibility.json",
              R"({"spacy": {"1.0": {"de_core_news_sm": ["1.0.0"]}}})");
   write_file(dir / "resources/model_sizes.json",
@@ -89,6 +89,7 @@ TEST(Release, BuildsEachLanguageWithItsLicenceAndUpdatesTheIndexFiles) {
   const Json sizes = Json::parse(read_file(dir / "resources/model_sizes.json"));
   EXPECT_EQ(compat["spacy"]["1.0"]["de_core_news_sm"], Json::array({"1.0.0"}));
   EXPECT_EQ(sizes["de_core_news_sm-1.0.0-py3-none-any.whl"], 7);
+  const std::string series = parlune::test::engine_series();
   const struct {
     const char* name;
     const char* licence;
@@ -101,16 +102,16 @@ TEST(Release, BuildsEachLanguageWithItsLicenceAndUpdatesTheIndexFiles) {
   };
   for (const auto& m : models) {
     SCOPED_TRACE(m.name);
-    const std::string key = std::string(m.name) + "-1.0.0";
+    const std::string key = parlune::test::model_key(m.name);
     const std::string file = key + "-py3-none-any.whl";
     const std::string package = dir / ("release/" + key + "/" + file);
     ASSERT_TRUE(fs::is_regular_file(package)) << read_file(log);
-    EXPECT_EQ(compat["spacy"]["1.0"][m.name], Json::array({"1.0.0"}));
+    EXPECT_EQ(compat["spacy"][series][m.name], Json::array({parlune::engine_version()}));
     EXPECT_EQ(sizes[file], fs::file_size(package));
 
     const Json meta = package_meta(package);
     EXPECT_EQ(meta["name"], m.name);
-    EXPECT_EQ(meta["version"], "1.0.0");
+    EXPECT_EQ(meta["version"], parlune::engine_version());
     EXPECT_EQ(meta["license"], m.licence);
     EXPECT_TRUE(meta["accuracy"]["dev"].contains("upos")) << meta.dump();
     const std::string licence_file = read_file(dir / ("release/" + key + "/LICENSE.txt"));
@@ -118,8 +119,8 @@ TEST(Release, BuildsEachLanguageWithItsLicenceAndUpdatesTheIndexFiles) {
       EXPECT_NE(licence_file.find(text), std::string::npos) << text << " in " << licence_file;
   }
   // French was trained on both folders' sentences and scored on its test split.
-  const Json fr =
-      package_meta(dir / "release/fr_core_news_sm-1.0.0/fr_core_news_sm-1.0.0-py3-none-any.whl");
+  const std::string fr_key = parlune::test::model_key("fr_core_news_sm");
+  const Json fr = package_meta(dir / ("release/" + fr_key + "/" + fr_key + "-py3-none-any.whl"));
   EXPECT_EQ(fr["sources"][0]["name"], "UD_French-Tiny+UD_French-Extra");
   EXPECT_EQ(fr["sources"][0]["train"]["sentences"], 2 * 24);  // the fixture's 24, twice
   EXPECT_TRUE(fr["accuracy"].contains("test"));
@@ -134,7 +135,8 @@ TEST(Release, AMissingTreebankStopsBeforeAnythingIsWritten) {
   EXPECT_NE(build_release(dir, "", "en xx", log), 0);
   EXPECT_NE(read_file(log).find("UD_None/train.conllu not found"), std::string::npos)
       << read_file(log);
-  EXPECT_FALSE(fs::exists(dir / "release/en_core_web_sm-1.0.0")) << read_file(log);
+  EXPECT_FALSE(fs::exists(dir / ("release/" + parlune::test::model_key("en_core_web_sm"))))
+      << read_file(log);
   EXPECT_EQ(read_file(dir / "resources/model_sizes.json"), "{}\n");
   EXPECT_NE(build_release(dir, "", "qq", log), 0);
   EXPECT_NE(read_file(log).find("no language 'qq'"), std::string::npos) << read_file(log);
@@ -148,8 +150,9 @@ TEST(Release, ALanguageThatFailsToTrainIsReportedAndTheOthersAreKept) {
   const std::string log = dir / "log";
   EXPECT_NE(build_release(dir, "--jobs 2", "de en", log), 0);
   EXPECT_NE(read_file(log).find("failed: de"), std::string::npos) << read_file(log);
-  EXPECT_FALSE(fs::exists(dir / "release/de_core_news_sm-1.0.0"));
+  EXPECT_FALSE(fs::exists(dir / ("release/" + parlune::test::model_key("de_core_news_sm"))));
   const Json sizes = Json::parse(read_file(dir / "resources/model_sizes.json"));
   EXPECT_EQ(sizes.size(), 1u) << sizes.dump();
-  EXPECT_TRUE(sizes.contains("en_core_web_sm-1.0.0-py3-none-any.whl")) << sizes.dump();
+  EXPECT_TRUE(sizes.contains(parlune::test::model_key("en_core_web_sm") + "-py3-none-any.whl"))
+      << sizes.dump();
 }

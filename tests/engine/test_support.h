@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "parlune/nlp.h"
+
 namespace parlune::test {
 
 // A fresh folder below the system's temporary folder, removed with everything in it.
@@ -56,6 +58,15 @@ inline std::string shell_quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+// The key of model `name` as this engine trains it: "en_core_web_sm-1.1.0".
+inline std::string model_key(const std::string& name) { return name + "-" + engine_version(); }
+
+// The engine's major.minor version ("1.1"), under which compatibility.json lists its models.
+inline std::string engine_series() {
+  const std::string& v = engine_version();
+  return v.substr(0, v.find('.', v.find('.') + 1));
 }
 
 inline std::string fixture(const std::string& rel) {

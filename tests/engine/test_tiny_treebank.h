@@ -8,6 +8,7 @@
 #include "base/binary_io.h"
 #include "base/component.h"
 #include "base/conllu.h"
+#include "model/components.h"
 
 namespace parlune::test {
 
@@ -93,24 +94,18 @@ inline detail::Doc make_doc(const std::vector<std::string>& texts) {
   return doc;
 }
 
-// Format version of test images: the newest of every component (the lemmatizer's 5).
-constexpr uint32_t kTestVersion = 6;
-
-// The payload a component writes, as a file image of `version`.
-inline std::string image_of(const detail::Component& c, uint32_t version = kTestVersion) {
+// The file image of what a component writes, with its kind and format.
+inline std::string image_of(const detail::Component& c) {
   detail::BinaryWriter out;
   c.write(out);
-  return out.image("TEST", version);
+  return detail::component_image(c.name(), out);
 }
 
-// The component read back from what it wrote, as a file of `version` (an older one where the
-// layout is the same); the whole payload must be read.
+// The component read back from what it wrote; the whole payload must be read.
 template <class C>
-std::unique_ptr<C> round_trip(const C& c, uint32_t version = kTestVersion) {
-  detail::BinaryReader in(image_of(c, version), "test.bin", "TEST", version);
-  auto copy = C::read(in);
-  in.expect_end();
-  return copy;
+std::unique_ptr<C> round_trip(const C& c) {
+  auto copy = detail::read_component_image(std::string(c.name()), image_of(c), "test.bin");
+  return std::unique_ptr<C>(&dynamic_cast<C&>(*copy.release()));
 }
 
 }  // namespace parlune::test

@@ -1,7 +1,7 @@
 // Parlune NLP engine: tokenization, part-of-speech tagging and lemmatization.
 //
 // The application needs only this header. A model is a folder (named by its model key,
-// e.g. "en_core_web_sm-1.0.0") holding meta.json and binary component files; load it once
+// e.g. "en_core_web_sm-1.1.0") holding meta.json and binary component files; load it once
 // and tag any number of texts, from any number of threads.
 #pragma once
 
@@ -61,7 +61,7 @@ inline std::pair<const std::string&, std::size_t> written_token(const std::vecto
 struct ModelInfo {
   std::string name;     // e.g. "en_core_web_sm"
   std::string lang;     // ISO 639-1 code, e.g. "en"
-  std::string version;  // e.g. "1.0.0"
+  std::string version;  // e.g. "1.1.0"
 };
 
 class PipelineImpl;

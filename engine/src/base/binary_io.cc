@@ -109,28 +109,28 @@ void BinaryWriter::save(const std::string& path, std::string_view kind, uint32_t
   if (!f) throw Error("Could not write the model file " + path + ".");
 }
 
-BinaryReader::BinaryReader(const std::string& path, std::string_view kind, uint32_t max_version)
+BinaryReader::BinaryReader(const std::string& path, std::string_view kind, uint32_t format)
     : data_(read_model_file(path, kMaxFileSize)), name_(path) {
-  check(kind, max_version, true);
+  check(kind, format, true);
 }
 
 BinaryReader::BinaryReader(std::string image, std::string name, std::string_view kind,
-                           uint32_t max_version, bool check_crc)
+                           uint32_t format, bool check_crc)
     : data_(std::move(image)), name_(std::move(name)) {
-  check(kind, max_version, check_crc);
+  check(kind, format, check_crc);
 }
 
-void BinaryReader::check(std::string_view kind, uint32_t max_version, bool check_crc) {
+void BinaryReader::check(std::string_view kind, uint32_t format, bool check_crc) {
   if (data_.size() < kHeaderSize + kTrailerSize || data_.compare(0, 4, kMagic) != 0)
     fail("it is not a Parlune model file");
   std::string k(kind.substr(0, 4));
   k.resize(4, ' ');
   if (data_.compare(4, 4, k) != 0)
     fail("it holds a '" + data_.substr(4, 4) + "' component, not '" + k + "'");
-  version_ = static_cast<uint32_t>(get_le(data_.data() + 8, 4));
-  if (version_ == 0 || version_ > max_version)
-    fail("its format version " + std::to_string(version_) + " is not supported (at most " +
-         std::to_string(max_version) + ")");
+  const uint32_t version = static_cast<uint32_t>(get_le(data_.data() + 8, 4));
+  if (version != format)
+    fail("its format version " + std::to_string(version) + " is not the one this engine reads (" +
+         std::to_string(format) + ")");
   uint64_t size = get_le(data_.data() + 12, 8);
   if (size != data_.size() - kHeaderSize - kTrailerSize) fail("it is truncated or has extra bytes");
   pos_ = kHeaderSize;

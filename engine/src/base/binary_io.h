@@ -41,16 +41,16 @@ class BinaryWriter {
 
 class BinaryReader {
  public:
-  // Reads and checks the file at `path`: its kind must be `kind` and its version at most
-  // `max_version`. Throws Error naming the file otherwise.
+  // Reads and checks the file at `path`: its kind must be `kind` and its format version
+  // `format`, the one format of that kind this engine reads. Throws Error naming the file
+  // otherwise.
   static constexpr uint64_t kMaxFileSize = uint64_t{1} << 30;
-  BinaryReader(const std::string& path, std::string_view kind, uint32_t max_version);
+  BinaryReader(const std::string& path, std::string_view kind, uint32_t format);
   // Same over a file image already in memory; `name` is used in messages.
   // With check_crc false the checksum is not verified (fuzzing the parsers behind it).
-  BinaryReader(std::string image, std::string name, std::string_view kind, uint32_t max_version,
+  BinaryReader(std::string image, std::string name, std::string_view kind, uint32_t format,
                bool check_crc = true);
 
-  uint32_t version() const { return version_; }
   const std::string& name() const { return name_; }
 
   uint8_t u8();
@@ -74,12 +74,11 @@ class BinaryReader {
   [[noreturn]] void fail(const std::string& what) const;
 
  private:
-  void check(std::string_view kind, uint32_t max_version, bool check_crc);
+  void check(std::string_view kind, uint32_t format, bool check_crc);
   const char* take(size_t n);
 
   std::string data_;
   std::string name_;
-  uint32_t version_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
 };

@@ -11,9 +11,10 @@
 
 namespace parlune::detail {
 
-// A text being processed: the tokenizer's tokens plus working fields that components
+// A text being processed: the text, the tokenizer's tokens plus working fields that components
 // pass on to later components.
 struct Doc {
+  std::string_view text;  // valid UTF-8, read by the tokenizer
   std::vector<Token> tokens;
   std::vector<unsigned char> is_space;  // 1 for white-space tokens (pos "SPACE", tag "_SP")
   std::vector<std::string> pos_guess;   // UPOS predicted with the tag, for the attribute ruler

@@ -31,29 +31,28 @@ constexpr size_t kMinLemmaHead = 5;
 // The rules for unseen words skip the key with the features: too sparse to beat the fine tag.
 constexpr size_t kFirstRuleKey = 1;
 
-// Keys of the lemma tables. Version 1: the fine-grained tag, else the coarse POS, else
-// nothing. Version 2, finest first: fine tag + POS + features, fine tag + POS, fine tag
+// Keys of the lemma tables, finest first: fine tag + POS + features, fine tag + POS, fine tag
 // alone (a pipeline without the attribute ruler; lexicon entries), POS, nothing.
-uint64_t tag_key_v1(const std::string& tag, const std::string& pos) {
+uint64_t tag_key(const std::string& tag, const std::string& pos) {
   if (!tag.empty()) return hash_bytes(tag, 41);
   if (!pos.empty()) return hash_bytes(pos, 42);
   return hash_bytes("", 43);
 }
 
-TagKeys keys_v1(const std::string& tag, const std::string& pos) {
-  return {{tag_key_v1(tag, pos)}, 1, 1};
-}
+}  // namespace
 
 // Words with a fine tag take the rules of that tag only (a tag seen without usable lemmas
 // keeps its words as they are); proper nouns never take the lemma a form has as another
 // part of speech ("Young" is not "young").
-TagKeys keys_v2(const std::string& tag, const std::string& pos, const std::string& feats) {
+TagKeys Lemmatizer::keys(const std::string& tag, const std::string& pos, const std::string& feats) {
   const uint64_t tag_pos = hash_combine(hash_bytes(tag, 44), hash_bytes(pos, 45));
-  return {{hash_combine(tag_pos, hash_bytes(feats, 46)), tag_pos, tag_key_v1(tag, ""),
-           tag_key_v1("", pos), tag_key_v1("", "")},
+  return {{hash_combine(tag_pos, hash_bytes(feats, 46)), tag_pos, tag_key(tag, ""),
+           tag_key("", pos), tag_key("", "")},
           pos == "PROPN" ? size_t{3} : size_t{5},
           tag.empty() ? size_t{5} : size_t{3}};
 }
+
+namespace {
 
 uint64_t lemma_key(std::string_view lemma) {
   return nonzero_key(hash_bytes(lower_utf8(lemma), 47));
@@ -128,11 +127,6 @@ const std::vector<std::string>& Lemmatizer::labels() const {
   return kNone;
 }
 
-TagKeys Lemmatizer::keys(const std::string& tag, const std::string& pos,
-                         const std::string& feats) const {
-  return key_scheme_ == 1 ? keys_v1(tag, pos) : keys_v2(tag, pos, feats);
-}
-
 void Lemmatizer::lemmatize(std::string_view form, std::string_view pos, const TagKeys& keys,
                            std::string& lower, std::string& out) const {
   lower_utf8(form, lower);
@@ -142,7 +136,7 @@ void Lemmatizer::lemmatize(std::string_view form, std::string_view pos, const Ta
     return;
   }
   if (!joint_.empty() && lemmatize_compound(form, lower, pos, keys, out)) return;
-  if (lemma_search_ && lemmatize_hyphenated(form, lower, pos, keys, out)) return;
+  if (lemmatize_hyphenated(form, lower, pos, keys, out)) return;
   lemmatize_unseen(form, lower, pos, keys, out);
 }
 
@@ -196,10 +190,9 @@ bool Lemmatizer::lemmatize_compound(std::string_view form, std::string_view lowe
   TagKeys tail_keys = keys;
   tail_keys.count = std::min<size_t>(tail_keys.count, kKeysWithTags);
   std::string last_lemma, start;
-  // The longest known last part first; files of version 6 on then also take a beginning
-  // that is itself two parts ("maajoukkueuransa" -> "maa#joukkue#ura").
+  // The longest known last part first, then a beginning that is itself two parts
+  // ("maajoukkueuransa" -> "maa#joukkue#ura").
   for (const bool split_head : {false, true}) {
-    if (split_head && !split_heads_) break;
     for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
       const size_t cut = prefix_bytes(lower, first);
       std::string_view head = lower.substr(0, cut);
@@ -251,14 +244,13 @@ void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
   // The classifier, which learnt from words with their POS, decides where the rules give no
   // lemma of the training data.
   if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty() || pos.empty()) {
-    if (lemma_search_) mark_compound(pos, form, lower, out);
+    mark_compound(pos, form, lower, out);
     return;
   }
-  // Files of version 5 on: the first of the classes close to the best that gives a lemma of
-  // the training data, else the best.
+  // The first of the classes close to the best that gives a lemma of the training data, else
+  // the best.
   uint32_t ranked[kRankedClasses];
-  const size_t found =
-      classifier_.ranked(form, lower, pos, kRankMargin, ranked, lemma_search_ ? kRankedClasses : 1);
+  const size_t found = classifier_.ranked(form, lower, pos, kRankMargin, ranked, kRankedClasses);
   std::string candidate, first;
   for (size_t c = 0; c < found; ++c) {
     if (!apply_script(scripts_[ranked[c]], form, lower, candidate) || candidate.empty()) continue;
@@ -269,7 +261,7 @@ void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
     }
   }
   if (!first.empty()) out = first;
-  if (lemma_search_) mark_compound(pos, form, lower, out);
+  mark_compound(pos, form, lower, out);
 }
 
 void Lemmatizer::mark_compound(std::string_view pos, std::string_view form, std::string_view lower,
@@ -279,21 +271,20 @@ void Lemmatizer::mark_compound(std::string_view pos, std::string_view form, std:
   if (joint_.empty() || pos == "VERB" || lemma.find(joint_[0]) != std::string::npos) return;
   const std::string plain = lower_utf8(lemma);
   const size_t chars = char_count(plain);
-  // The longest known last part first, after a first part of the compound lemmas; files of
-  // version 6 on then also take a beginning of two such parts, or a long known lemma before a
-  // long last part ("maksimirangaistus" -> "maksimi#rangaistus", "maksimi" never a first part).
+  // The longest known last part first, after a first part of the compound lemmas or a
+  // beginning of two such parts; then a long known lemma before a long last part
+  // ("maksimirangaistus" -> "maksimi#rangaistus", "maksimi" never a first part).
   for (const bool lemma_head : {false, true}) {
-    if (lemma_head && !split_heads_) break;
     for (size_t first = kMinFirstPart; first + kMinLastPart <= chars; ++first) {
       const size_t cut = prefix_bytes(plain, first);
       const std::string_view head = std::string_view(plain).substr(0, cut);
       const std::string_view tail = std::string_view(plain).substr(cut);
       if (lemmas_.find(lemma_key(tail)) == KeyTable::kMissing) continue;
       std::string start;
-      const bool found = lemma_head ? first >= kMinLemmaHead && chars - first >= kMinLemmaHead &&
-                                          compound_head(head, true, start)
-                                    : compound_head(head, false, start) ||
-                                          (split_heads_ && split_compound_head(head, start));
+      const bool found =
+          lemma_head ? first >= kMinLemmaHead && chars - first >= kMinLemmaHead &&
+                           compound_head(head, true, start)
+                     : compound_head(head, false, start) || split_compound_head(head, start);
       if (!found) continue;
       if (pos == "PROPN" && form.substr(0, 1) != lower.substr(0, 1))
         start = capitalize_first(start);
@@ -338,7 +329,7 @@ bool Lemmatizer::lemmatize_by_rules(std::string_view form, std::string_view lowe
 size_t Lemmatizer::classify(const KeyTable& table, bool front, std::string_view lower,
                             const TagKeys& keys, uint32_t* scripts, size_t max) const {
   const size_t chars = std::min(char_count(lower), front ? kMaxPrefix : kMaxSuffix);
-  for (size_t i = key_scheme_ == 1 ? 0 : kFirstRuleKey; i < keys.rules; ++i) {
+  for (size_t i = kFirstRuleKey; i < keys.rules; ++i) {
     size_t found = 0;
     for (size_t k = chars + 1; k-- > 0 && found < max;) {
       uint32_t script = table.find(affix_key(lower, front, k, keys.keys[i]));
@@ -402,7 +393,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
       uint32_t id = script_id(derive_script(form, lemma, true));
       const std::string tag = fine_tag(line);
       const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
-      const TagKeys keys = lem->keys(tag, line.cols[UPOS], feats);
+      const TagKeys keys = Lemmatizer::keys(tag, line.cols[UPOS], feats);
       word_types[{form, line.cols[UPOS]}][id]++;
       tag_pos[tag][line.cols[UPOS]]++;
       for (size_t i = 0; i < keys.count; ++i) {
@@ -464,7 +455,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
       pos = std::max_element(counts->second.begin(), counts->second.end(),
                              [](const auto& a, const auto& b) { return a.second < b.second; })
                 ->first;
-    const TagKeys keys = lem->keys(e.tag, pos, "");
+    const TagKeys keys = Lemmatizer::keys(e.tag, pos, "");
     lower_utf8(e.form, lower);
     const uint64_t key = word_key(lower, keys.keys[2], 1);
     if (exact.count(key)) continue;
@@ -528,7 +519,7 @@ double Lemmatizer::dev_accuracy(const Lemmatizer& lem, const std::vector<ConlluS
       if (line.kind != ConlluLine::Kind::Word || line.cols[LEMMA] == "_") continue;
       const std::string tag = fine_tag(line);
       const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
-      lem.lemmatize(line.cols[FORM], line.cols[UPOS], lem.keys(tag, line.cols[UPOS], feats), lower,
+      lem.lemmatize(line.cols[FORM], line.cols[UPOS], keys(tag, line.cols[UPOS], feats), lower,
                     out);
       ++total;
       correct += out == line.cols[LEMMA];
@@ -560,19 +551,15 @@ void Lemmatizer::write(BinaryWriter& out) const {
 
 std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   std::unique_ptr<Lemmatizer> lem(new Lemmatizer());
-  lem->key_scheme_ = in.version() >= 2 ? 2 : 1;
-  const bool v2 = lem->key_scheme_ == 2;
-  size_t n = in.count(v2 ? 21 : 13);
+  size_t n = in.count(21);
   lem->scripts_.resize(n);
   for (EditScript& s : lem->scripts_) {
     uint8_t lower = in.u8();
     if (lower > 1) in.fail("an edit script is malformed");
     s.lower = lower == 1;
-    if (v2) {
-      s.keep_front = in.u32();
-      s.cut_front = in.u32();
-      if (s.keep_front > 2 || s.cut_front > 3) in.fail("an edit script is malformed");
-    }
+    s.keep_front = in.u32();
+    s.cut_front = in.u32();
+    if (s.keep_front > 2 || s.cut_front > 3) in.fail("an edit script is malformed");
     s.strip = in.u32();
     s.append = in.str();
     if (find_invalid_utf8(s.append)) in.fail("an edit script is not valid UTF-8");
@@ -580,23 +567,19 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   uint32_t limit = static_cast<uint32_t>(n);
   lem->exact_ = KeyTable::read(in, limit);
   lem->suffix_ = KeyTable::read(in, limit);
-  if (v2) lem->prefix_ = KeyTable::read(in, limit);
-  if (in.version() >= 3) lem->lemmas_ = KeyTable::read(in, 1);
-  if (in.version() >= 4) {
-    lem->joint_ = in.str();
-    if (lem->joint_.size() > 1) in.fail("the compound mark is malformed");
-    lem->first_parts_.resize(in.count(4));
-    for (std::string& part : lem->first_parts_) {
-      part = in.str();
-      if (find_invalid_utf8(part)) in.fail("a compound part is not valid UTF-8");
-    }
-    lem->first_part_ids_ = KeyTable::read(in, static_cast<uint32_t>(lem->first_parts_.size()));
-    const uint8_t has_classifier = in.u8();
-    if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
-    if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);
+  lem->prefix_ = KeyTable::read(in, limit);
+  lem->lemmas_ = KeyTable::read(in, 1);
+  lem->joint_ = in.str();
+  if (lem->joint_.size() > 1) in.fail("the compound mark is malformed");
+  lem->first_parts_.resize(in.count(4));
+  for (std::string& part : lem->first_parts_) {
+    part = in.str();
+    if (find_invalid_utf8(part)) in.fail("a compound part is not valid UTF-8");
   }
-  lem->lemma_search_ = in.version() >= 5;
-  lem->split_heads_ = in.version() >= 6;
+  lem->first_part_ids_ = KeyTable::read(in, static_cast<uint32_t>(lem->first_parts_.size()));
+  const uint8_t has_classifier = in.u8();
+  if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
+  if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);
   return lem;
 }
 

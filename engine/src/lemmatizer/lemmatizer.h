@@ -42,11 +42,6 @@ class Lemmatizer final : public Component {
     return Lemmatizer::train(train, dev, Lexicon(), log);
   }
   // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
-  // Version 1 files (keys of the fine tag alone, no features, front cuts or known lemmas)
-  // still load and lemmatize as before; version 2 files lack the known lemmas, version 3 the
-  // compound parts and the classifier; version 4 files take the classifier's best class only
-  // and treat hyphens and compounds as before; version 5 files split no compound into more
-  // than two parts.
   static std::unique_ptr<Lemmatizer> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
 
@@ -56,7 +51,7 @@ class Lemmatizer final : public Component {
 
  private:
   Lemmatizer() = default;
-  TagKeys keys(const std::string& tag, const std::string& pos, const std::string& feats) const;
+  static TagKeys keys(const std::string& tag, const std::string& pos, const std::string& feats);
   // The lemma of `form` given its coarse POS and its keys.
   void lemmatize(std::string_view form, std::string_view pos, const TagKeys& keys,
                  std::string& lower, std::string& out) const;
@@ -97,7 +92,6 @@ class Lemmatizer final : public Component {
   size_t classify(const KeyTable& table, bool front, std::string_view lower, const TagKeys& keys,
                   uint32_t* scripts, size_t max = kMaxAffix + 1) const;
 
-  uint32_t key_scheme_ = 2;  // 1: files of format version 1
   std::vector<EditScript> scripts_;
   KeyTable exact_;     // (form, key) -> script; also tried with the lower-cased form
   KeyTable suffix_;    // (key, lower-cased suffix) -> script of the end, for unseen words
@@ -107,12 +101,6 @@ class Lemmatizer final : public Component {
   std::vector<std::string> first_parts_;  // lemma beginnings before the last mark, lower-cased
   KeyTable first_part_ids_;               // a first part without its marks -> its index
   LemmaClassifier classifier_;            // when not empty, it replaces the rules for unseen words
-  // Version 5 on: the classifier's close runners-up may give a known lemma, an unseen word's
-  // lemma made of a known first part and a known lemma gets the compound mark, and an unseen
-  // word with a hyphen keeps the part before it as written.
-  bool lemma_search_ = true;
-  // Version 6 on: a compound's beginning may itself be made of two known parts.
-  bool split_heads_ = true;
 };
 
 }  // namespace parlune::detail

@@ -9,6 +9,7 @@
 #include "parlune/nlp.h"
 #include "senter/senter.h"
 #include "tagger/tagger.h"
+#include "tokenizer/tokenizer.h"
 
 namespace parlune::detail {
 namespace {
@@ -18,7 +19,7 @@ using Sentences = std::vector<ConlluSentence>;
 struct Entry {
   const char* name;
   const char* kind;  // the four-letter kind of its file
-  uint32_t version;  // newest file format version; older ones still load
+  uint32_t format;   // the one file format of this engine version
   std::unique_ptr<Component> (*read)(BinaryReader& in);
   std::unique_ptr<Component> (*train)(const Sentences& train, const Sentences& dev,
                                       const Lexicon& lexicon, std::ostream& log);
@@ -47,24 +48,24 @@ std::unique_ptr<Component> train_as(const Sentences& train, const Sentences& dev
   return train_with<C>(train, dev, lexicon, log, 0);
 }
 
-template <class C>
-constexpr Entry entry(const char* kind, uint32_t version) {
-  return {C::kName, kind, version, &read_as<C>, &train_as<C>};
+// The tokenizer has nothing to choose on dev data.
+template <>
+std::unique_ptr<Component> train_as<Tokenizer>(const Sentences& train, const Sentences&,
+                                               const Lexicon& lexicon, std::ostream& log) {
+  return std::make_unique<Tokenizer>(Tokenizer::train(train, lexicon, log));
 }
 
+template <class C>
+constexpr Entry entry(const char* kind, uint32_t format) {
+  return {C::kName, kind, format, &read_as<C>, &train_as<C>};
+}
+
+// Every model file of this engine version and its one format. A change to what a file holds
+// or to how a component reads it takes a new engine minor version, whose files start again
+// at format 1.
 const Entry kComponents[] = {
-    entry<Senter>("SENT", Senter::kFormat),
-    // Version 2 of the lemmatizer keys its tables by tag, POS and features and cuts fronts;
-    // version 3 adds the known lemmas, 4 the compound parts and the classifier for unseen
-    // words; version 5 (same layout) lets the classifier's close runners-up give a known lemma,
-    // version 6 (same layout) splits a compound's beginning into two known parts.
-    // Version 2 of the tagger and the morphologizer (a tagger inside) added the classes of
-    // an outside lexicon; version 1 files still load. Version 3 of the morphologizer adds the
-    // labels settled by word and POS.
-    entry<Tagger>("TAGR", 2),
-    entry<AttributeRuler>("ATTR", 1),
-    entry<Lemmatizer>("LEMM", 6),
-    entry<Morphologizer>("MORF", 3),
+    entry<Tokenizer>("TOKN", 1),      entry<Senter>("SENT", 1),     entry<Tagger>("TAGR", 1),
+    entry<AttributeRuler>("ATTR", 1), entry<Lemmatizer>("LEMM", 1), entry<Morphologizer>("MORF", 1),
 };
 
 const Entry* find(std::string_view name) {
@@ -87,7 +88,9 @@ std::unique_ptr<Component> read_whole(const Entry& e, BinaryReader& in) {
 
 }  // namespace
 
-bool is_known_component(std::string_view name) { return find(name) != nullptr; }
+bool is_known_component(std::string_view name) {
+  return find(name) != nullptr && name != Tokenizer::kName;
+}
 
 std::string component_file(const std::string& dir, const std::string& name) {
   return (std::filesystem::path(dir) / (name + ".bin")).string();
@@ -95,22 +98,32 @@ std::string component_file(const std::string& dir, const std::string& name) {
 
 std::unique_ptr<Component> load_component(const std::string& name, const std::string& dir) {
   const Entry& e = known(name);
-  BinaryReader in(component_file(dir, name), e.kind, e.version);
+  BinaryReader in(component_file(dir, name), e.kind, e.format);
   return read_whole(e, in);
+}
+
+std::unique_ptr<Tokenizer> load_tokenizer(const std::string& dir) {
+  return std::unique_ptr<Tokenizer>(
+      static_cast<Tokenizer*>(load_component(Tokenizer::kName, dir).release()));
 }
 
 std::unique_ptr<Component> read_component_image(const std::string& name, std::string image,
                                                 const std::string& file_name, bool check_crc) {
   const Entry& e = known(name);
-  BinaryReader in(std::move(image), file_name, e.kind, e.version, check_crc);
+  BinaryReader in(std::move(image), file_name, e.kind, e.format, check_crc);
   return read_whole(e, in);
+}
+
+std::string component_image(std::string_view name, const BinaryWriter& payload) {
+  const Entry& e = known(name);
+  return payload.image(e.kind, e.format);
 }
 
 void save_component(const Component& component, const std::string& dir) {
   const Entry& e = known(component.name());
   BinaryWriter out;
   component.write(out);
-  out.save(component_file(dir, e.name), e.kind, e.version);
+  out.save(component_file(dir, e.name), e.kind, e.format);
 }
 
 std::vector<std::string> train_component(const std::string& name, const Sentences& train,

@@ -10,7 +10,7 @@ namespace parlune::detail {
 struct ModelMeta {
   std::string name;            // "en_core_web_sm"
   std::string lang;            // "en"
-  std::string version;         // "1.0.0"
+  std::string version;         // "1.1.0"
   std::string engine_version;  // version of the engine that made the model
   std::string description;
   std::string license;

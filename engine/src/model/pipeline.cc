@@ -24,7 +24,7 @@ class PipelineImpl {
   };
 
   ModelInfo info;
-  detail::Tokenizer tokenizer;
+  std::unique_ptr<Component> tokenizer;  // always on, named by no pipeline list
   std::vector<Stage> stages;
 
   const Stage* find(std::string_view name) const {
@@ -59,10 +59,9 @@ std::unique_ptr<PipelineImpl> load_model(const std::string& model_dir,
 
   auto impl = std::make_unique<PipelineImpl>();
   impl->info = {meta.name, meta.lang, meta.version};
-  impl->tokenizer =
-      detail::Tokenizer::load((fs::path(model_dir) / detail::Tokenizer::kFile).string());
+  impl->tokenizer = detail::load_component(detail::Tokenizer::kName, model_dir);
   for (const auto& name : meta.pipeline) {
-    if (impl->find(name))
+    if (impl->find(name) || name == detail::Tokenizer::kName)
       throw Error("The model file " + (fs::path(model_dir) / "meta.json").string() +
                   " is broken: the component '" + name + "' is listed twice.");
     PipelineImpl::Stage stage;
@@ -102,7 +101,8 @@ std::vector<Token> Pipeline::operator()(std::string_view text) const {
   if (auto bad = detail::find_invalid_utf8(text))
     throw Error("The text is not valid UTF-8 at byte offset " + std::to_string(*bad) + ".");
   Doc doc;
-  impl_->tokenizer.tokenize(text, doc);
+  doc.text = text;
+  impl_->tokenizer->process(doc);
   impl_->run(doc);
   return std::move(doc.tokens);
 }

@@ -2,8 +2,9 @@
 
 namespace parlune {
 
+// PARLUNE_ENGINE_VERSION comes from the top-level CMakeLists.txt.
 const std::string& engine_version() {
-  static const std::string version = "1.0.0";
+  static const std::string version = PARLUNE_ENGINE_VERSION;
   return version;
 }
 

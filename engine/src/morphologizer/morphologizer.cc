@@ -28,14 +28,10 @@ std::unique_ptr<Morphologizer> Morphologizer::train(const std::vector<ConlluSent
       new Morphologizer(Tagger::train(train, dev, log, TagTarget::kFeatures)));
 }
 
-void Morphologizer::write(BinaryWriter& out) const {
-  model_->write(out);
-  model_->write_settled(out);
-}
+void Morphologizer::write(BinaryWriter& out) const { model_->write(out); }
 
 std::unique_ptr<Morphologizer> Morphologizer::read(BinaryReader& in) {
-  // Files before version 3 have no settled labels: every word is scored.
-  return std::unique_ptr<Morphologizer>(new Morphologizer(Tagger::read(in, in.version() >= 3)));
+  return std::unique_ptr<Morphologizer>(new Morphologizer(Tagger::read(in)));
 }
 
 }  // namespace parlune::detail

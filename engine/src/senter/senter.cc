@@ -154,8 +154,8 @@ char length_bucket(size_t words) {
   return b;
 }
 
-// Features of the newer format, added to the older ones: outlines of the words around the
-// boundary, the sentence's length so far, and whether the word is a known abbreviation.
+// Outlines of the words around the boundary, the sentence's length so far, and whether the
+// word is a known abbreviation.
 void outline_features(const std::vector<const std::string*>& words, size_t i, size_t since_start,
                       bool abbreviation, std::vector<uint64_t>& out) {
   const std::string& w = *words[i];
@@ -270,7 +270,6 @@ void Senter::features_at(const std::vector<const std::string*>& words,
                          const std::vector<unsigned char>& spaced, size_t k, size_t since_start,
                          std::vector<uint64_t>& out, std::string& lower) const {
   boundary_features(words, spaced, k, out, lower);
-  if (format_ < 2) return;
   lower_utf8(*words[k], lower);
   outline_features(words, k, since_start, abbreviations_.count(lower) != 0, out);
 }
@@ -363,8 +362,6 @@ void Senter::write(BinaryWriter& out) const {
 std::unique_ptr<Senter> Senter::read(BinaryReader& in) {
   std::unique_ptr<Senter> senter(new Senter());
   senter->weights_ = SparseWeights::read(in, 2);
-  senter->format_ = in.version();
-  if (senter->format_ < 2) return senter;
   const size_t count = in.count(8);
   if (count > kMaxAbbreviations) in.fail("too many abbreviations");
   for (size_t k = 0; k < count; ++k) {

@@ -17,9 +17,6 @@ namespace parlune::detail {
 class Senter final : public Component {
  public:
   static constexpr const char* kName = "senter";
-  // Version 2 adds outline and sentence-length features and mined abbreviations; version 1
-  // files keep their features and split as before.
-  static constexpr uint32_t kFormat = 2;
 
   // Learns from the training sentences, read as running text (documents, paragraphs or
   // blocks of sentences); `dev` serves the log only. Deterministic.
@@ -41,8 +38,7 @@ class Senter final : public Component {
                    const std::vector<unsigned char>& spaced, size_t k, size_t since_start,
                    std::vector<uint64_t>& out, std::string& lower) const;
 
-  SparseWeights weights_;  // class 1: a sentence starts after the token
-  uint32_t format_ = kFormat;
+  SparseWeights weights_;                          // class 1: a sentence starts after the token
   std::unordered_set<std::string> abbreviations_;  // lower case, ending in "."
 };
 

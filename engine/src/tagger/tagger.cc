@@ -258,11 +258,10 @@ void Tagger::write(BinaryWriter& out) const {
   out.u64(lex_values_.size());
   for (uint64_t v : lex_values_) out.u64(v);
   word_lex_.write(out);
+  settled_.write(out);
 }
 
-void Tagger::write_settled(BinaryWriter& out) const { settled_.write(out); }
-
-std::unique_ptr<Tagger> Tagger::read(BinaryReader& in, bool settled_follows) {
+std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
   std::unique_ptr<Tagger> tagger(new Tagger());
   tagger->labels_ = in.strings();
   tagger->coarse_ = in.strings();
@@ -302,13 +301,11 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in, bool settled_follows) {
   for (const std::string& form : tagger->cached_forms_) {
     if (form.empty() || find_invalid_utf8(form)) in.fail("the word cache holds an invalid word");
   }
-  if (in.version() >= 2) {
-    size_t classes_count = in.count(8);
-    tagger->lex_values_.resize(classes_count);
-    for (uint64_t& v : tagger->lex_values_) v = in.u64();
-    tagger->word_lex_ = KeyTable::read(in, static_cast<uint32_t>(classes_count));
-  }
-  if (settled_follows) tagger->settled_ = KeyTable::read(in, static_cast<uint32_t>(classes));
+  size_t classes_count = in.count(8);
+  tagger->lex_values_.resize(classes_count);
+  for (uint64_t& v : tagger->lex_values_) v = in.u64();
+  tagger->word_lex_ = KeyTable::read(in, static_cast<uint32_t>(classes_count));
+  tagger->settled_ = KeyTable::read(in, static_cast<uint32_t>(classes));
   in.expect_end();
   in.release_image();
   tagger->build_cache();

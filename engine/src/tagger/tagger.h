@@ -35,12 +35,9 @@ class Tagger final : public Component {
                                        TagTarget target = TagTarget::kFineTag) {
     return Tagger::train(train, dev, Lexicon(), log, target);
   }
-  // Reads the payload written by write(), followed by that of write_settled() when
-  // `settled_follows`; throws Error (via `in`) when it is malformed.
-  static std::unique_ptr<Tagger> read(BinaryReader& in, bool settled_follows = false);
+  // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
+  static std::unique_ptr<Tagger> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
-  // Writes the labels settled by word and coarse POS (see settled_).
-  void write_settled(BinaryWriter& out) const;
 
   std::string_view name() const override { return kName; }
   const std::vector<std::string>& labels() const override;

@@ -11,12 +11,6 @@
 namespace parlune::detail {
 namespace {
 
-constexpr const char* kKind = "TOKN";
-// Version 2 added prefix clitics, version 3 multiword tokens, version 4 joining hyphens and
-// multiword tokens decided by the word before them, version 5 clitic rules, version 6 token
-// rules, version 7 joining underscores, version 8 character references; older files (without
-// them) still load.
-constexpr uint32_t kVersion = 8;
 constexpr uint32_t kAllJoiningHyphens = 0xF;
 constexpr size_t kMaxAffixSymbolBytes = 8;    // longest punctuation run matched as prefix/suffix
 constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or number kept whole
@@ -697,6 +691,11 @@ void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans
   }
 }
 
+const std::vector<std::string>& Tokenizer::labels() const {
+  static const std::vector<std::string> kNone;
+  return kNone;
+}
+
 std::vector<std::string> Tokenizer::split(std::string_view text) const {
   Doc doc;
   tokenize(text, doc);
@@ -741,13 +740,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   out.u8(rules_.character_references ? 1 : 0);
 }
 
-void Tokenizer::save(const std::string& path) const {
-  BinaryWriter out;
-  write(out);
-  out.save(path, kKind, kVersion);
-}
-
-Tokenizer Tokenizer::read(BinaryReader& in) {
+std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
   TokenizerRules r;
   auto checked_strings = [&in](const char* what) {
     std::vector<std::string> v = in.strings();
@@ -760,7 +753,7 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
   r.unit_suffixes = checked_strings("unit suffixes");
   r.symbol_tokens = checked_strings("punctuation tokens");
   r.clitics = checked_strings("clitics");
-  if (in.version() >= 2) r.prefix_clitics = checked_strings("prefix clitics");
+  r.prefix_clitics = checked_strings("prefix clitics");
   r.domains = checked_strings("domains");
   size_t count = in.count(16);
   for (size_t k = 0; k < count; ++k) {
@@ -778,48 +771,34 @@ Tokenizer Tokenizer::read(BinaryReader& in) {
     if (pos != chunk.size()) in.fail("a special case does not add up");
     r.special_cases.emplace(std::move(chunk), std::move(pieces));
   }
-  if (in.version() >= 3) {
-    const size_t entries = in.count(16);
-    for (size_t k = 0; k < entries; ++k) {
-      std::string written = in.str();
-      if (written.empty() || written.size() > kMaxMultiwordBytes || find_invalid_utf8(written))
-        in.fail("a bad multiword token");
-      std::vector<std::string> words = checked_strings("multiword tokens");
-      if (words.size() < 2 || words.size() > kMaxMultiwordWords)
-        in.fail("a multiword token with " + std::to_string(words.size()) + " words");
-      for (const auto& w : words)
-        if (w.size() > kMaxMultiwordBytes) in.fail("a bad entry in its multiword tokens");
-      if (!r.multiword_tokens.emplace(std::move(written), std::move(words)).second)
-        in.fail("a multiword token listed twice");
-    }
-    r.multiword_clitics = checked_strings("multiword clitics");
-    for (const auto& c : r.multiword_clitics)
-      if (c.size() > kMaxMultiwordBytes) in.fail("a bad entry in its multiword clitics");
+  const size_t entries = in.count(16);
+  for (size_t k = 0; k < entries; ++k) {
+    std::string written = in.str();
+    if (written.empty() || written.size() > kMaxMultiwordBytes || find_invalid_utf8(written))
+      in.fail("a bad multiword token");
+    std::vector<std::string> words = checked_strings("multiword tokens");
+    if (words.size() < 2 || words.size() > kMaxMultiwordWords)
+      in.fail("a multiword token with " + std::to_string(words.size()) + " words");
+    for (const auto& w : words)
+      if (w.size() > kMaxMultiwordBytes) in.fail("a bad entry in its multiword tokens");
+    if (!r.multiword_tokens.emplace(std::move(written), std::move(words)).second)
+      in.fail("a multiword token listed twice");
   }
-  if (in.version() >= 4) {
-    r.joining_hyphens = in.u32();
-    if (r.joining_hyphens & ~kAllJoiningHyphens) in.fail("unknown joining hyphens");
-    r.multiword_contexts = read_multiword_contexts(in);
-  }
-  if (in.version() >= 5) read_clitic_rules(in, r.clitic_rules, r.clitic_exceptions);
-  if (in.version() >= 6) read_clitic_rules(in, r.token_rules, r.token_rule_exceptions);
-  if (in.version() >= 7) {
-    const uint8_t underscores = in.u8();
-    if (underscores > 1) in.fail("unknown joining underscores");
-    r.joining_underscores = underscores == 1;
-  }
-  if (in.version() >= 8) {
-    const uint8_t references = in.u8();
-    if (references > 1) in.fail("unknown character references");
-    r.character_references = references == 1;
-  }
-  in.expect_end();
-  return Tokenizer(std::move(r));
-}
-
-Tokenizer Tokenizer::load(const std::string& path) {
-  BinaryReader in(path, kKind, kVersion);
-  return read(in);
+  r.multiword_clitics = checked_strings("multiword clitics");
+  for (const auto& c : r.multiword_clitics)
+    if (c.size() > kMaxMultiwordBytes) in.fail("a bad entry in its multiword clitics");
+  r.joining_hyphens = in.u32();
+  if (r.joining_hyphens & ~kAllJoiningHyphens) in.fail("unknown joining hyphens");
+  r.multiword_contexts = read_multiword_contexts(in);
+  read_clitic_rules(in, r.clitic_rules, r.clitic_exceptions);
+  read_clitic_rules(in, r.token_rules, r.token_rule_exceptions);
+  const uint8_t underscores = in.u8();
+  if (underscores > 1) in.fail("unknown joining underscores");
+  r.joining_underscores = underscores == 1;
+  const uint8_t references = in.u8();
+  if (references > 1) in.fail("unknown character references");
+  r.character_references = references == 1;
+  return std::make_unique<Tokenizer>(std::move(r));
 }
 
 }  // namespace parlune::detail

@@ -12,6 +12,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,9 +70,10 @@ size_t character_references_length(std::string_view s);
 // groups of three or more digits, so that ranges like "13-17" are split): kept whole.
 bool is_number(std::string_view s);
 
-class Tokenizer {
+// Always the first component of a model, on whatever the pipeline list says.
+class Tokenizer final : public Component {
  public:
-  static constexpr const char* kFile = "tokenizer.bin";
+  static constexpr const char* kName = "tokenizer";
 
   explicit Tokenizer(TokenizerRules rules = TokenizerRules::defaults());
 
@@ -86,12 +88,14 @@ class Tokenizer {
   static Tokenizer train(const std::vector<ConlluSentence>& sentences, std::ostream& log) {
     return train(sentences, Lexicon(), log);
   }
-  // Throws Error naming the file when it is missing, damaged or of another format.
-  static Tokenizer load(const std::string& path);
-  static Tokenizer read(BinaryReader& in);
-  void save(const std::string& path) const;
-  void write(BinaryWriter& out) const;
+  // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
+  static std::unique_ptr<Tokenizer> read(BinaryReader& in);
+  void write(BinaryWriter& out) const override;
 
+  std::string_view name() const override { return kName; }
+  const std::vector<std::string>& labels() const override;
+  // Appends the tokens of doc.text to `doc`.
+  void process(Doc& doc) const override { tokenize(doc.text, doc); }
   // Appends the tokens of valid UTF-8 `text` to `doc` (tokens and is_space).
   void tokenize(std::string_view text, Doc& doc) const;
   // Token texts of `text` (tests and tools).

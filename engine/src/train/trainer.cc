@@ -172,7 +172,7 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   }
   if (ec) throw Error("Could not clear the model folder " + o.out_dir + ": " + ec.message() + ".");
 
-  Tokenizer::train(train, lexicon, log).save((fs::path(o.out_dir) / Tokenizer::kFile).string());
+  train_component(Tokenizer::kName, train, dev, lexicon, o.out_dir, log);
 
   ModelMeta meta;
   meta.name = o.name;

@@ -71,8 +71,7 @@ class TestModelDownload : public QObject {
   // The resource folder with the fixture tables, a server and the dialog.
   struct Setup {
     explicit Setup(const TestCertificate& certificate) : server(certificate) {
-      QFile::copy(kFixtures + "/compatibility.json", resources.root() + "/compatibility.json");
-      QFile::copy(kFixtures + "/model_sizes.json", resources.root() + "/model_sizes.json");
+      resources.addReleaseTables();
       server.start();
       qputenv("PARLUNE_MODEL_BASE_URL", server.baseAddress().toUtf8());
     }
@@ -141,7 +140,8 @@ class TestModelDownload : public QObject {
     QFETCH(QList<int>, values);
     Setup s(trusted_);
     LanguageModelManager& dialog = s.open();
-    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, QByteArray(size, 'x')));
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")),
+                      reply(200, QByteArray(size, 'x')));
     QSignalSpy progress(dialog.downloader(), &ModelDownloader::progressChanged);
     tick(dialog, "de_core_news_sm", true);
     QVERIFY(s.accept());
@@ -159,13 +159,13 @@ class TestModelDownload : public QObject {
     Setup s(trusted_);
     s.resources.addTinyPackage();                             // en: package file ...
     s.resources.addTinyModelFolder();                         // ... and unpacked folder
-    s.resources.addTinyModelFolder("fr_core_news_sm-1.0.3");  // another patch version
-    s.resources.addTinyModelFolder("en_core_web_trf-1.0.0");  // not offered
-    s.server.setReply(packagePath("fr_core_news_sm-1.0.0"), reply(200, frPackage_));
+    s.resources.addTinyModelFolder(forEngine("fr_core_news_sm-1.0.3"));  // another patch version
+    s.resources.addTinyModelFolder(forEngine("en_core_web_trf-1.0.0"));  // not offered
+    s.server.setReply(packagePath(forEngine("fr_core_news_sm-1.0.0")), reply(200, frPackage_));
     // A redirect to another HTTPS address is followed.
     TestReply redirect = reply(302, "moved");
     redirect.headers = {{"Location", (s.server.baseAddress() + "mirror/de.whl").toUtf8()}};
-    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), redirect);
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), redirect);
     s.server.setReply("/mirror/de.whl", reply(200, dePackage_));
 
     LanguageModelManager& dialog = s.open();
@@ -174,7 +174,7 @@ class TestModelDownload : public QObject {
     tick(dialog, "en_core_web_sm", false);
     tick(dialog, "de_core_news_sm", true);
     QCOMPARE(dialog.plainTextEditDownload->toPlainText(),
-             QString("de_core_news_sm-1.0.0; fr_core_news_sm-1.0.0"));
+             forEngine("de_core_news_sm-1.0.0; fr_core_news_sm-1.0.0"));
 
     QStringList deleteTexts, downloadTexts;
     connect(dialog.plainTextEditDelete, &QPlainTextEdit::textChanged,
@@ -194,13 +194,13 @@ class TestModelDownload : public QObject {
       shrinking << remaining.join(";");
     }
     QCOMPARE(deleteTexts.mid(0, shrinking.size()), shrinking);
-    QCOMPARE(downloadTexts, QStringList({"fr_core_news_sm-1.0.0", ""}));
+    QCOMPARE(downloadTexts, QStringList({forEngine("fr_core_news_sm-1.0.0"), ""}));
     QCOMPARE(s.server.requests(),
-             QStringList({packagePath("de_core_news_sm-1.0.0"), "/mirror/de.whl",
-                          packagePath("fr_core_news_sm-1.0.0")}));
+             QStringList({packagePath(forEngine("de_core_news_sm-1.0.0")), "/mirror/de.whl",
+                          packagePath(forEngine("fr_core_news_sm-1.0.0"))}));
     QCOMPARE(folderListing(s.resources.packages()),
-             QStringList({"de_core_news_sm-1.0.0-py3-none-any.whl",
-                          "fr_core_news_sm-1.0.0-py3-none-any.whl"}));
+             QStringList({forEngine("de_core_news_sm-1.0.0-py3-none-any.whl"),
+                          forEngine("fr_core_news_sm-1.0.0-py3-none-any.whl")}));
     QCOMPARE(folderListing(s.resources.builds()), QStringList());
     QCOMPARE(dialog.labelDownloadStatus->text(), QString("Library is up to date."));
     QCOMPARE(bar.last().at(0).toInt(), 100);
@@ -222,7 +222,7 @@ class TestModelDownload : public QObject {
     QCOMPARE(dialog.labelDownloadStatus->text(), QString("Library is up to date."));
     QCOMPARE(s.server.requests(), QStringList());
     QCOMPARE(folderListing(s.resources.packages()),
-             QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
+             QStringList{forEngine("en_core_web_sm-1.0.0-py3-none-any.whl")});
   }
 
   // Every failure is reported with the model and its cause, leaves no package file, and
@@ -246,8 +246,8 @@ class TestModelDownload : public QObject {
                                << "No space left on device";
     QTest::newRow("read-only folder") << "read-only"
                                       << "Read-only file system";
-    QTest::newRow("not a zip") << "garbage"
-                               << "de_core_news_sm-1.0.0-py3-none-any.whl is not a readable ZIP";
+    QTest::newRow("not a zip")
+        << "garbage" << forEngine("de_core_news_sm-1.0.0-py3-none-any.whl is not a readable ZIP");
     QTest::newRow("another model") << "other model"
                                    << "holds no model folder named";
     QTest::newRow("redirect to http") << "http"
@@ -257,7 +257,7 @@ class TestModelDownload : public QObject {
     QFETCH(QString, kind);
     QFETCH(QString, cause);
     Setup s(trusted_);
-    const QString de = packagePath("de_core_news_sm-1.0.0");
+    const QString de = packagePath(forEngine("de_core_news_sm-1.0.0"));
     TestReply answer = reply(200, dePackage_);
     if (kind == "hang up") answer.hangUp = true;
     if (kind == "404") answer = reply(404, "gone");
@@ -279,7 +279,7 @@ class TestModelDownload : public QObject {
       });
     }
     s.server.setReply(de, answer);
-    s.server.setReply(packagePath("en_core_web_sm-1.0.0"), reply(200, enPackage_));
+    s.server.setReply(packagePath(forEngine("en_core_web_sm-1.0.0")), reply(200, enPackage_));
     LanguageModelManager& dialog = s.open();
     tick(dialog, "de_core_news_sm", true);
     tick(dialog, "en_core_web_sm", true);
@@ -288,25 +288,25 @@ class TestModelDownload : public QObject {
     const auto warnings = s.dialogs.ofKind(dialogs::Kind::Warning);
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings[0].title, QString("Warning"));
-    QVERIFY2(
-        warnings[0].text.startsWith("The model de_core_news_sm-1.0.0 could not be downloaded") &&
-            warnings[0].text.contains(cause),
-        qPrintable(warnings[0].text));
+    QVERIFY2(warnings[0].text.startsWith(
+                 forEngine("The model de_core_news_sm-1.0.0 could not be downloaded")) &&
+                 warnings[0].text.contains(cause),
+             qPrintable(warnings[0].text));
     QCOMPARE(dialog.labelDownloadStatus->text(),
-             QString("Library needs updating: de_core_news_sm-1.0.0 failed."));
-    QCOMPARE(dialog.plainTextEditDownload->toPlainText(), QString("de_core_news_sm-1.0.0"));
+             forEngine("Library needs updating: de_core_news_sm-1.0.0 failed."));
+    QCOMPARE(dialog.plainTextEditDownload->toPlainText(), forEngine("de_core_news_sm-1.0.0"));
     dialog.labelDownloadStatus->setText(warnings[0].text);  // a long text keeps the width
     QCoreApplication::processEvents();
     QCOMPARE(dialog.width(), 800);
     QCOMPARE(packageLeftovers(s.resources.packages()),
-             QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
-    QVERIFY(dialog.installedModels().containsKey("en_core_web_sm-1.0.0"));
+             QStringList{forEngine("en_core_web_sm-1.0.0-py3-none-any.whl")});
+    QVERIFY(dialog.installedModels().containsKey(forEngine("en_core_web_sm-1.0.0")));
     QVERIFY(dialog.treeWidget->isEnabled());
   }
 
   void untrustedCertificateRefused() {
     Setup s(untrusted_);
-    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, dePackage_));
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), reply(200, dePackage_));
     LanguageModelManager& dialog = s.open();
     tick(dialog, "de_core_news_sm", true);
     QVERIFY(s.accept());
@@ -320,25 +320,26 @@ class TestModelDownload : public QObject {
   void deletionOutsideTheModelFoldersRefused() {
     Setup s(trusted_);
     QTemporaryDir outside;
-    const QString model = outside.filePath("en_core_web_sm-1.0.0");
+    const QString model = outside.filePath(forEngine("en_core_web_sm-1.0.0"));
     QVERIFY(copyFolder(PARLUNE_TINY_MODEL, model));
-    QVERIFY(QFile::link(model, s.resources.builds() + "/en_core_web_sm-1.0.0"));
-    s.resources.addTinyModelFolder("en_core_web_md-1.0.0");
-    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, dePackage_));
+    QVERIFY(QFile::link(model, s.resources.builds() + forEngine("/en_core_web_sm-1.0.0")));
+    s.resources.addTinyModelFolder(forEngine("en_core_web_md-1.0.0"));
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), reply(200, dePackage_));
     LanguageModelManager& dialog = s.open();
     tick(dialog, "en_core_web_sm", false);
     tick(dialog, "en_core_web_md", false);
     tick(dialog, "de_core_news_sm", true);
     QVERIFY(s.accept());
     QVERIFY(QFileInfo(model + "/meta.json").exists());
-    QVERIFY(!QFileInfo::exists(s.resources.builds() + "/en_core_web_md-1.0.0"));
-    QVERIFY(QFileInfo::exists(s.resources.packages() + "/de_core_news_sm-1.0.0-py3-none-any.whl"));
+    QVERIFY(!QFileInfo::exists(s.resources.builds() + forEngine("/en_core_web_md-1.0.0")));
+    QVERIFY(QFileInfo::exists(s.resources.packages() +
+                              forEngine("/de_core_news_sm-1.0.0-py3-none-any.whl")));
     const auto warnings = s.dialogs.ofKind(dialogs::Kind::Warning);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings[0].text.contains("could not be deleted") &&
                  warnings[0].text.contains("outside the model folders"),
              qPrintable(warnings[0].text));
-    QCOMPARE(dialog.plainTextEditDelete->toPlainText(), QString("en_core_web_sm-1.0.0"));
+    QCOMPARE(dialog.plainTextEditDelete->toPlainText(), forEngine("en_core_web_sm-1.0.0"));
   }
 
   void severalFailuresInOneReport() {
@@ -349,11 +350,11 @@ class TestModelDownload : public QObject {
     QVERIFY(s.accept());
     const auto reports = s.dialogs.ofKind(dialogs::Kind::ScrollingWarning);
     QCOMPARE(reports.size(), 1);
-    QVERIFY(reports[0].text.contains("de_core_news_sm-1.0.0") &&
-            reports[0].text.contains("fr_core_news_sm-1.0.0"));
+    QVERIFY(reports[0].text.contains(forEngine("de_core_news_sm-1.0.0")) &&
+            reports[0].text.contains(forEngine("fr_core_news_sm-1.0.0")));
     QCOMPARE(
         dialog.labelDownloadStatus->text(),
-        QString("Library needs updating: de_core_news_sm-1.0.0, fr_core_news_sm-1.0.0 failed."));
+        forEngine("Library needs updating: de_core_news_sm-1.0.0, fr_core_news_sm-1.0.0 failed."));
   }
 
   // While OK works the dialog takes no input and cannot be closed; closing the application
@@ -362,7 +363,7 @@ class TestModelDownload : public QObject {
     Setup s(trusted_);
     TestReply slow = reply(200, dePackage_);
     slow.silentAfterHeaders = true;
-    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), slow);
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), slow);
     LanguageModelManager& dialog = s.open();
     dialog.downloader()->setNoDataTimeout(ModelDownloader::kDefaultNoDataTimeoutMs);
     tick(dialog, "de_core_news_sm", true);

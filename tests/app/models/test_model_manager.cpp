@@ -21,10 +21,7 @@ const QString kFixtures = PARLUNE_FIXTURES_DIR "/model_release";
 
 // The resource folder with the fixture tables.
 struct Fixture {
-  Fixture() {
-    QFile::copy(kFixtures + "/compatibility.json", resources.root() + "/compatibility.json");
-    QFile::copy(kFixtures + "/model_sizes.json", resources.root() + "/model_sizes.json");
-  }
+  Fixture() { resources.addReleaseTables(); }
   std::unique_ptr<LanguageModelManager> open() {
     return std::make_unique<LanguageModelManager>(resources.store(), nullptr);
   }
@@ -97,9 +94,9 @@ class TestModelManager : public QObject {
 
   void treeAndInitialState() {
     Fixture f;
-    QVERIFY(QDir(f.resources.builds()).mkdir("en_core_web_sm-1.0.3"));    // another patch
-    QVERIFY(QDir(f.resources.builds()).mkdir("en_core_web_trf-1.0.0"));   // never shown
-    f.resources.addTinyPackage("xx_ent_wiki_sm-1.0.0-py3-none-any.whl");  // never listed
+    QVERIFY(QDir(f.resources.builds()).mkdir(forEngine("en_core_web_sm-1.0.3")));   // another patch
+    QVERIFY(QDir(f.resources.builds()).mkdir(forEngine("en_core_web_trf-1.0.0")));  // never shown
+    f.resources.addTinyPackage(forEngine("xx_ent_wiki_sm-1.0.0-py3-none-any.whl"));  // never listed
     auto dialog = f.open();
     QCOMPARE(dialog->windowTitle(), QString("Language Model Manager"));
     QCOMPARE(treeRows(dialog->treeWidget),
@@ -112,7 +109,7 @@ class TestModelManager : public QObject {
     QCOMPARE(dialog->treeWidget->headerItem()->text(0), QString("Available languages"));
     QCOMPARE(dialog->treeWidget->headerItem()->text(1), QString("Model Size"));
     QCOMPARE(dialog->treeWidget->topLevelItem(1)->checkState(0), Qt::PartiallyChecked);
-    QCOMPARE(sorted(dialog->library()), QStringList{"en_core_web_sm-1.0.0"});
+    QCOMPARE(sorted(dialog->library()), QStringList{forEngine("en_core_web_sm-1.0.0")});
     // Nothing is computed before the first click.
     QCOMPARE(dialog->labelDownloadStatus->text(), QString("Library is up to date."));
     QVERIFY(dialog->plainTextEditDelete->toPlainText().isEmpty());
@@ -131,11 +128,12 @@ class TestModelManager : public QObject {
                           dialog->treeWidget->visualItemRect(sm).center().y());
     QTest::mouseClick(dialog->treeWidget->viewport(), Qt::LeftButton, {}, sizeCell);
     QCOMPARE(sm->checkState(0), Qt::Checked);
-    QCOMPARE(dialog->plainTextEditDownload->toPlainText(), QString("en_core_web_sm-1.0.0"));
+    QCOMPARE(dialog->plainTextEditDownload->toPlainText(), forEngine("en_core_web_sm-1.0.0"));
     // The order of deletions is the folder listing's.
     QStringList toDelete = dialog->plainTextEditDelete->toPlainText().split("; ");
     toDelete.sort();
-    QCOMPARE(toDelete, QStringList({"en_core_web_sm-1.0.3", "en_core_web_trf-1.0.0"}));
+    QCOMPARE(toDelete,
+             QStringList({forEngine("en_core_web_sm-1.0.3"), forEngine("en_core_web_trf-1.0.0")}));
     QCOMPARE(dialog->labelDownloadStatus->text(), QString("Library needs updating."));
   }
 
@@ -150,19 +148,19 @@ class TestModelManager : public QObject {
     QTreeWidgetItem* xx = modelItem(tree, "xx_ent_wiki_sm");
 
     clickCheckBox(tree, md);
-    QCOMPARE(dialog->plainTextEditDownload->toPlainText(), QString("en_core_web_md-1.0.0"));
+    QCOMPARE(dialog->plainTextEditDownload->toPlainText(), forEngine("en_core_web_md-1.0.0"));
     clickCheckBox(tree, de);
     clickCheckBox(tree, xx);
     QCOMPARE(dialog->plainTextEditDownload->toPlainText(),
-             QString("de_core_news_sm-1.0.0; en_core_web_md-1.0.0; xx_ent_wiki_sm-1.0.0"));
+             forEngine("de_core_news_sm-1.0.0; en_core_web_md-1.0.0; xx_ent_wiki_sm-1.0.0"));
     QCOMPARE(english->checkState(0), Qt::Checked);
 
     // Unticking the language item unticks and removes all its models.
     clickCheckBox(tree, english);
     QCOMPARE(md->checkState(0), Qt::Unchecked);
     QCOMPARE(sorted(dialog->library()),
-             QStringList({"de_core_news_sm-1.0.0", "xx_ent_wiki_sm-1.0.0"}));
-    QCOMPARE(dialog->plainTextEditDelete->toPlainText(), QString("en_core_web_sm-1.0.0"));
+             QStringList({forEngine("de_core_news_sm-1.0.0"), forEngine("xx_ent_wiki_sm-1.0.0")}));
+    QCOMPARE(dialog->plainTextEditDelete->toPlainText(), forEngine("en_core_web_sm-1.0.0"));
 
     // Back to the installed set: both lists empty, up to date.
     clickCheckBox(tree, de);
@@ -185,8 +183,8 @@ class TestModelManager : public QObject {
     tree->setCurrentItem(sm, 0);
     QTest::keyClick(tree, Qt::Key_Space);
     QCOMPARE(sm->checkState(0), Qt::Unchecked);
-    QVERIFY(!dialog->library().contains("en_core_web_sm-1.0.0"));
-    QCOMPARE(dialog->plainTextEditDelete->toPlainText(), QString("en_core_web_sm-1.0.0"));
+    QVERIFY(!dialog->library().contains(forEngine("en_core_web_sm-1.0.0")));
+    QCOMPARE(dialog->plainTextEditDelete->toPlainText(), forEngine("en_core_web_sm-1.0.0"));
     QCOMPARE(dialog->labelDownloadStatus->text(), QString("Library needs updating."));
 
     // A language item toggled from the keyboard reaches all its models.
@@ -195,8 +193,8 @@ class TestModelManager : public QObject {
     QTest::keyClick(tree, Qt::Key_Space);
     QCOMPARE(english->checkState(0), Qt::Checked);
     QCOMPARE(sorted(dialog->library()),
-             QStringList({"en_core_web_md-1.0.0", "en_core_web_sm-1.0.0"}));
-    QCOMPARE(dialog->plainTextEditDownload->toPlainText(), QString("en_core_web_md-1.0.0"));
+             QStringList({forEngine("en_core_web_md-1.0.0"), forEngine("en_core_web_sm-1.0.0")}));
+    QCOMPARE(dialog->plainTextEditDownload->toPlainText(), forEngine("en_core_web_md-1.0.0"));
     QVERIFY(dialog->plainTextEditDelete->toPlainText().isEmpty());
   }
 
@@ -205,8 +203,9 @@ class TestModelManager : public QObject {
     auto dialog = f.open();
     QTemporaryDir downloads;
     // A browser's renamed copy still names its model by the first two parts.
-    const QString good = downloads.filePath("de_core_news_sm-1.0.0-py3-none-any (1).whl");
-    const QString broken = downloads.filePath("fr_core_news_sm-1.0.0-py3-none-any.whl");
+    const QString good =
+        downloads.filePath(forEngine("de_core_news_sm-1.0.0-py3-none-any (1).whl"));
+    const QString broken = downloads.filePath(forEngine("fr_core_news_sm-1.0.0-py3-none-any.whl"));
     const QString otherEngine = downloads.filePath("en_core_web_md-2.0.0-py3-none-any.whl");
     QVERIFY(writeFile(good, tinyPackageNamed("de_core_news_sm")));
     QVERIFY(writeFile(broken, "PK\3\4 not really"));
@@ -218,9 +217,9 @@ class TestModelManager : public QObject {
     QTest::mouseClick(dialog->installFromFileButton(), Qt::LeftButton);
 
     QCOMPARE(folderListing(f.resources.packages()),
-             QStringList{"de_core_news_sm-1.0.0-py3-none-any.whl"});
+             QStringList{forEngine("de_core_news_sm-1.0.0-py3-none-any.whl")});
     QCOMPARE(modelItem(dialog->treeWidget, "de_core_news_sm")->checkState(0), Qt::Checked);
-    QVERIFY(dialog->installedModels().containsKey("de_core_news_sm-1.0.0"));
+    QVERIFY(dialog->installedModels().containsKey(forEngine("de_core_news_sm-1.0.0")));
     QVERIFY(dialog->plainTextEditDownload->toPlainText().isEmpty());
     const auto warnings = f.dialogs.ofKind(dialogs::Kind::Warning);
     QCOMPARE(warnings.size(), 1);
@@ -251,14 +250,14 @@ class TestModelManager : public QObject {
                                    Qt::WindowContextHelpButtonHint),
           Qt::WindowFlags());
       f.resources.addTinyPackage();
-      f.resources.addTinyModelFolder("de_core_news_sm-1.0.0");
+      f.resources.addTinyModelFolder(forEngine("de_core_news_sm-1.0.0"));
       QTest::keyClick(dialog, Qt::Key_Escape);
       QVERIFY(!dialog->isVisible());
     });
     window.actionLanguage_Model_Manager->trigger();
     QVERIFY(seen);
     QCOMPARE(window.comboBoxLanguage->count(), 2);
-    QCOMPARE(window.comboBoxLanguage->currentText(), QString("English (en_core_web_sm-1.0.0)"));
+    QCOMPARE(window.comboBoxLanguage->currentText(), forEngine("English (en_core_web_sm-1.0.0)"));
   }
 };
 

@@ -95,7 +95,7 @@ class TestModelStore : public QObject {
   void aPartialDownloadIsListedOnlyOncePlaced() {
     TestResources r;
     const ModelStore store = r.store();
-    const ModelKey key("en_core_web_sm", "1.0.0");
+    const ModelKey key("en_core_web_sm", forEngine("1.0.0"));
     const QString partial = store.partialPackagePath(key);
     QCOMPARE(QFileInfo(partial).absolutePath(), store.packageFolder());
     QVERIFY(QFileInfo(partial).fileName().startsWith("."));
@@ -112,7 +112,7 @@ class TestModelStore : public QObject {
     TestResources r;
     QTemporaryDir source;
     writeFile(source.filePath("chosen.whl"), "package");
-    const ModelKey key("de_core_news_sm", "1.0.0");
+    const ModelKey key("de_core_news_sm", forEngine("1.0.0"));
     QCOMPARE(r.store().install(source.filePath("chosen.whl"), key), QString());
     QFile installed(r.store().packagePath(key));
     QVERIFY(installed.open(QIODevice::ReadOnly));
@@ -127,14 +127,15 @@ class TestModelStore : public QObject {
     TestResources r;
     QTemporaryDir outside;
     writeFile(outside.filePath("victim.txt"));
-    writeFile(r.builds() + "/en_core_web_sm-1.0.0/meta.json");
-    writeFile(r.packages() + "/en_core_web_sm-1.0.0-py3-none-any.whl");
+    writeFile(r.builds() + forEngine("/en_core_web_sm-1.0.0/meta.json"));
+    writeFile(r.packages() + forEngine("/en_core_web_sm-1.0.0-py3-none-any.whl"));
     const ModelStore store = r.store();
     QVERIFY(!store.remove(outside.filePath("victim.txt")).isEmpty());
     QVERIFY(QFileInfo::exists(outside.filePath("victim.txt")));
-    QVERIFY(!store.remove(r.builds() + "/en_core_web_sm-1.0.0/meta.json").isEmpty());
-    QCOMPARE(store.remove(r.builds() + "/en_core_web_sm-1.0.0"), QString());
-    QCOMPARE(store.remove(r.packages() + "/en_core_web_sm-1.0.0-py3-none-any.whl"), QString());
+    QVERIFY(!store.remove(r.builds() + forEngine("/en_core_web_sm-1.0.0/meta.json")).isEmpty());
+    QCOMPARE(store.remove(r.builds() + forEngine("/en_core_web_sm-1.0.0")), QString());
+    QCOMPARE(store.remove(r.packages() + forEngine("/en_core_web_sm-1.0.0-py3-none-any.whl")),
+             QString());
     QCOMPARE(store.remove(r.packages() + "/gone.whl"), QString());
     QVERIFY(store.installed().empty());
   }
@@ -142,18 +143,21 @@ class TestModelStore : public QObject {
   void aChangedShippedPackageTakesItsUnpackedFolder_data() {
     QTest::addColumn<QString>("relative");
     QTest::addColumn<bool>("dropped");
-    QTest::newRow("package") << "language_models/en_core_web_sm-1.0.0-py3-none-any.whl" << true;
+    QTest::newRow("package") << forEngine("language_models/en_core_web_sm-1.0.0-py3-none-any.whl")
+                             << true;
     QTest::newRow("document") << "help.pdf" << false;
-    QTest::newRow("package elsewhere") << "other/en_core_web_sm-1.0.0-py3-none-any.whl" << false;
-    QTest::newRow("not a package") << "language_models/en_core_web_sm-1.0.0.zip" << false;
+    QTest::newRow("package elsewhere")
+        << forEngine("other/en_core_web_sm-1.0.0-py3-none-any.whl") << false;
+    QTest::newRow("not a package")
+        << forEngine("language_models/en_core_web_sm-1.0.0.zip") << false;
   }
   void aChangedShippedPackageTakesItsUnpackedFolder() {
     QFETCH(QString, relative);
     QFETCH(bool, dropped);
     TestResources r;
-    writeFile(r.builds() + "/en_core_web_sm-1.0.0/meta.json");
+    writeFile(r.builds() + forEngine("/en_core_web_sm-1.0.0/meta.json"));
     ModelStore::forgetUnpackedOf(r.root(), relative);
-    QCOMPARE(!QFileInfo::exists(r.builds() + "/en_core_web_sm-1.0.0"), dropped);
+    QCOMPARE(!QFileInfo::exists(r.builds() + forEngine("/en_core_web_sm-1.0.0")), dropped);
   }
 };
 

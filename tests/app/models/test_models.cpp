@@ -54,8 +54,8 @@ struct Chooser {
   ModelChooser chooser;
 };
 
-const QString kKey = "en_core_web_sm-1.0.0";
-const QString kPackageName = "en_core_web_sm-1.0.0-py3-none-any.whl";
+const QString kKey = forEngine("en_core_web_sm-1.0.0");
+const QString kPackageName = forEngine("en_core_web_sm-1.0.0-py3-none-any.whl");
 
 }  // namespace
 
@@ -122,24 +122,28 @@ class TestModels : public QObject {
         << QStringList{kPackageName} << QStringList{kKey + "/"} << QStringList{kKey}
         << QStringList{"language_models/" + kPackageName};
     QTest::newRow("folders only") << QStringList{}
-                                  << QStringList{kKey + "/", "de_core_news_sm-1.0.0/"}
-                                  << QStringList{kKey, "de_core_news_sm-1.0.0"}
-                                  << QStringList{"language_model_builds/" + kKey,
-                                                 "language_model_builds/de_core_news_sm-1.0.0"};
+                                  << QStringList{kKey + "/", forEngine("de_core_news_sm-1.0.0/")}
+                                  << QStringList{kKey, forEngine("de_core_news_sm-1.0.0")}
+                                  << QStringList{
+                                         "language_model_builds/" + kKey,
+                                         forEngine("language_model_builds/de_core_news_sm-1.0.0")};
     QTest::newRow("xx never listed")
-        << QStringList{"xx_sent_ud_sm-1.0.0-py3-none-any.whl"}
-        << QStringList{"xx_sent_ud_sm-1.0.0/"} << QStringList{} << QStringList{};
-    QTest::newRow("versions") << QStringList{"en_core_web_sm-1.1.0-py3-none-any.whl",
-                                             "en_core_web_sm-1.0.3-py3-none-any.whl"}
+        << QStringList{forEngine("xx_sent_ud_sm-1.0.0-py3-none-any.whl")}
+        << QStringList{forEngine("xx_sent_ud_sm-1.0.0/")} << QStringList{} << QStringList{};
+    QTest::newRow("versions") << QStringList{"en_core_web_sm-1.99.0-py3-none-any.whl",
+                                             forEngine("en_core_web_sm-1.0.3-py3-none-any.whl")}
                               << QStringList{"en_core_web_md-2.0.0/"}
-                              << QStringList{"en_core_web_sm-1.0.3"}
-                              << QStringList{
-                                     "language_models/en_core_web_sm-1.0.3-py3-none-any.whl"};
-    QTest::newRow("stray names") << QStringList{"notes.whl",      "1.0.0.whl",
-                                                "model.zip",      "en_x-1.0.0.whl.part",
-                                                "en_x-1.0.0.whl", kPackageName}
-                                 << QStringList{"1.0.0/", ".DS_Store", "readme.txt",
-                                                ".en_core_web_sm-1.0.0.partial/"}
+                              << QStringList{forEngine("en_core_web_sm-1.0.3")}
+                              << QStringList{forEngine(
+                                     "language_models/en_core_web_sm-1.0.3-py3-none-any.whl")};
+    QTest::newRow("stray names") << QStringList{"notes.whl",
+                                                forEngine("1.0.0.whl"),
+                                                "model.zip",
+                                                forEngine("en_x-1.0.0.whl.part"),
+                                                forEngine("en_x-1.0.0.whl"),
+                                                kPackageName}
+                                 << QStringList{forEngine("1.0.0/"), ".DS_Store", "readme.txt",
+                                                forEngine(".en_core_web_sm-1.0.0.partial/")}
                                  << QStringList{kKey}
                                  << QStringList{"language_models/" + kPackageName};
     QTest::newRow("empty") << QStringList{} << QStringList{} << QStringList{} << QStringList{};
@@ -173,20 +177,25 @@ class TestModels : public QObject {
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("current");
     QTest::newRow("ordered, default selected")
-        << QStringList{"de_core_news_sm-1.0.0/", "en_core_web_sm-1.0.0/", "en_core_web_md-1.0.0/",
-                       "fr_dep_news_trf-1.0.0/"}
-        << QStringList{"English (en_core_web_md-1.0.0)", "English (en_core_web_sm-1.0.0)",
-                       "French (fr_dep_news_trf-1.0.0)", "German (de_core_news_sm-1.0.0)"}
-        << "en_core_web_sm-1.0.0";
+        << QStringList{forEngine("de_core_news_sm-1.0.0/"), forEngine("en_core_web_sm-1.0.0/"),
+                       forEngine("en_core_web_md-1.0.0/"), forEngine("fr_dep_news_trf-1.0.0/")}
+        << QStringList{forEngine("English (en_core_web_md-1.0.0)"),
+                       forEngine("English (en_core_web_sm-1.0.0)"),
+                       forEngine("French (fr_dep_news_trf-1.0.0)"),
+                       forEngine("German (de_core_news_sm-1.0.0)")}
+        << forEngine("en_core_web_sm-1.0.0");
     QTest::newRow("two versions of the default: last wins")
-        << QStringList{"en_core_web_sm-1.0.3/", "en_core_web_sm-1.0.10/", "en_core_web_sm-1.0.2/"}
-        << QStringList{"English (en_core_web_sm-1.0.10)", "English (en_core_web_sm-1.0.2)",
-                       "English (en_core_web_sm-1.0.3)"}
-        << "en_core_web_sm-1.0.3";
+        << QStringList{forEngine("en_core_web_sm-1.0.3/"), forEngine("en_core_web_sm-1.0.10/"),
+                       forEngine("en_core_web_sm-1.0.2/")}
+        << QStringList{forEngine("English (en_core_web_sm-1.0.10)"),
+                       forEngine("English (en_core_web_sm-1.0.2)"),
+                       forEngine("English (en_core_web_sm-1.0.3)")}
+        << forEngine("en_core_web_sm-1.0.3");
     QTest::newRow("no default: first")
-        << QStringList{"fr_core_news_sm-1.0.0/", "de_core_news_sm-1.0.0/"}
-        << QStringList{"French (fr_core_news_sm-1.0.0)", "German (de_core_news_sm-1.0.0)"}
-        << "fr_core_news_sm-1.0.0";
+        << QStringList{forEngine("fr_core_news_sm-1.0.0/"), forEngine("de_core_news_sm-1.0.0/")}
+        << QStringList{forEngine("French (fr_core_news_sm-1.0.0)"),
+                       forEngine("German (de_core_news_sm-1.0.0)")}
+        << forEngine("fr_core_news_sm-1.0.0");
     QTest::newRow("none") << QStringList{} << QStringList{} << "";
   }
   void languageList() {
@@ -201,7 +210,7 @@ class TestModels : public QObject {
     QCOMPARE(w.list.currentData().toString(), current);
     for (int i = 0; i < w.list.count(); ++i)
       QVERIFY(w.list.itemText(i).endsWith("(" + w.list.itemData(i).toString() + ")"));
-    w.list.addItem("stale", "stale-1.0.0");
+    w.list.addItem("stale", forEngine("stale-1.0.0"));
     w.models().refill();
     QCOMPARE(itemTexts(&w.list), items);
   }
@@ -350,7 +359,8 @@ class TestModels : public QObject {
         QVERIFY(writeZip(package, members));
         break;
       case 5:
-        members.push_back({"en_core_web_sm/en_core_web_sm-1.0.0/link", escape.toUtf8(), true});
+        members.push_back(
+            {forEngine("en_core_web_sm/en_core_web_sm-1.0.0/link"), escape.toUtf8(), true});
         QVERIFY(writeZip(package, members));
         break;
       case 6: {
@@ -387,11 +397,12 @@ class TestModels : public QObject {
 
   void modelFolderWalk() {
     QTemporaryDir root;
-    QVERIFY(QDir(root.path()).mkpath("en_core_web_sm-1.0.0.dist-info"));
-    QVERIFY(QDir(root.path()).mkpath("en_core_web_sm/en_core_web_sm-1.0.0/tagger"));
+    QVERIFY(QDir(root.path()).mkpath(forEngine("en_core_web_sm-1.0.0.dist-info")));
+    QVERIFY(QDir(root.path()).mkpath(forEngine("en_core_web_sm/en_core_web_sm-1.0.0/tagger")));
     QCOMPARE(model_package::findModelFolder(root.path(), kKey),
-             root.path() + "/en_core_web_sm/en_core_web_sm-1.0.0");
-    QCOMPARE(model_package::findModelFolder(root.path(), "de_core_news_sm-1.0.0"), QString());
+             root.path() + forEngine("/en_core_web_sm/en_core_web_sm-1.0.0"));
+    QCOMPARE(model_package::findModelFolder(root.path(), forEngine("de_core_news_sm-1.0.0")),
+             QString());
   }
 
   // When the new folder cannot be moved into place, the old one is still there.

@@ -123,7 +123,7 @@ class TestTagSetViewer : public QObject {
     QVERIFY(!(viewer.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                       Qt::WindowContextHelpButtonHint)));
     QVERIFY(viewer.textEditTagset->isReadOnly());
-    QCOMPARE(viewer.labelHeader->text(), QString("English (en_core_web_sm-1.0.0)"));
+    QCOMPARE(viewer.labelHeader->text(), forEngine("English (en_core_web_sm-1.0.0)"));
 
     const QStringList labels = taggerLabelsOf(folder);
     QVERIFY(labels.contains("NN") && labels.contains("VBZ") && labels.contains("_SP"));
@@ -163,7 +163,7 @@ class TestTagSetViewer : public QObject {
   void twiceInARow() {
     TestResources resources;
     resources.addTinyModelFolder();
-    resources.addTinyModelFolder("en_core_web_md-1.0.0");
+    resources.addTinyModelFolder(forEngine("en_core_web_md-1.0.0"));
     DialogRecorder dialogs;
     TagSetMenu w;
     QCOMPARE(w.list.count(), 2);
@@ -208,7 +208,7 @@ class TestTagSetViewer : public QObject {
       QVERIFY2(!fields[1].isEmpty(), qPrintable("no explanation for " + line));
       labels << fields[0];
     }
-    QCOMPARE(labels, taggerLabelsOf(resources.builds() + "/en_core_web_sm-1.0.0"));
+    QCOMPARE(labels, taggerLabelsOf(resources.builds() + forEngine("/en_core_web_sm-1.0.0")));
     for (const char* tag : {"NN", "VBZ", "_SP", "-LRB-", "``", "PRP$", "HYPH", "ADD"})
       QVERIFY2(labels.contains(tag), tag);
   }

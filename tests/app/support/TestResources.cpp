@@ -6,10 +6,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "helpers/GetBaseNames.h"
 #include "models/ModelRelease.h"
 #include "parlune/nlp.h"
+
+namespace {
+
+// "1.1" for engine 1.1.0.
+QString engineSeries() {
+  const QString version = QString::fromStdString(parlune::engine_version());
+  return version.section(QLatin1Char('.'), 0, 1);
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+QString forEngine(const QString& text) {
+  static const QRegularExpression series(QStringLiteral("(?<![0-9.])1\\.0\\.(?=[0-9])"));
+  QString out = text;
+  return out.replace(series, engineSeries() + QLatin1Char('.'));
+}
 
 TestResources::TestResources() {
   store().createFolders();
@@ -19,13 +41,18 @@ TestResources::TestResources() {
 TestResources::~TestResources() { GetBaseNames::setResourceFolderOverride(QString()); }
 
 QString TestResources::addTinyPackage(const QString& fileName) {
-  const QString target = packages() + QLatin1Char('/') + fileName;
+  const QString target =
+      packages() + QLatin1Char('/') +
+      (fileName.isEmpty() ? forEngine(QStringLiteral("en_core_web_sm-1.0.0-py3-none-any.whl"))
+                          : fileName);
   QFile::copy(QStringLiteral(PARLUNE_TINY_PACKAGE), target);
   return target;
 }
 
 QString TestResources::addTinyModelFolder(const QString& folderName) {
-  const QString target = builds() + QLatin1Char('/') + folderName;
+  const QString target =
+      builds() + QLatin1Char('/') +
+      (folderName.isEmpty() ? forEngine(QStringLiteral("en_core_web_sm-1.0.0")) : folderName);
   copyFolder(QStringLiteral(PARLUNE_TINY_MODEL), target);
   return target;
 }
@@ -40,6 +67,23 @@ QString TestResources::addShippedEnglishPackage() {
   if (!QFile::copy(shipped, packages() + QLatin1Char('/') + name))
     return QStringLiteral("could not copy ") + shipped;
   return QString();
+}
+
+void TestResources::addReleaseTables() {
+  const QString fixtures = QStringLiteral(PARLUNE_FIXTURES_DIR "/model_release/");
+  // The engine's series holds what the fixture lists for 1.0, in the fixture's order; the
+  // other members stay out.
+  const QString all = QString::fromUtf8(readAll(fixtures + "compatibility.json"));
+  const int begin = all.indexOf(QStringLiteral("\"1.0\": {"));
+  const int end = all.indexOf(QLatin1Char('}'), begin);
+  const QString member = all.mid(begin + 7, end + 1 - (begin + 7));
+  QFile compat(root() + "/compatibility.json");
+  if (begin >= 0 && end > begin && compat.open(QIODevice::WriteOnly))
+    compat.write(
+        ("{\"spacy\": {\"" + engineSeries() + "\": " + forEngine(member) + "}}\n").toUtf8());
+  QFile sizes(root() + "/model_sizes.json");
+  if (sizes.open(QIODevice::WriteOnly))
+    sizes.write(forEngine(QString::fromUtf8(readAll(fixtures + "model_sizes.json"))).toUtf8());
 }
 
 bool copyFolder(const QString& from, const QString& to) { return resources::copyTree(from, to); }

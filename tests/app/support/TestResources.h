@@ -21,11 +21,14 @@ class TestResources {
   QString packages() const { return store().packageFolder(); }
   QString builds() const { return store().buildFolder(); }
 
-  // Copies the tiny fixture package in as <key>-py3-none-any.whl (key en_core_web_sm-1.0.0).
-  QString addTinyPackage(
-      const QString& fileName = QStringLiteral("en_core_web_sm-1.0.0-py3-none-any.whl"));
-  // Copies the tiny fixture model folder in as builds()/<folderName>.
-  QString addTinyModelFolder(const QString& folderName = QStringLiteral("en_core_web_sm-1.0.0"));
+  // Copies the tiny fixture package in as <fileName> (default: en_core_web_sm of this
+  // engine's version).
+  QString addTinyPackage(const QString& fileName = QString());
+  // Copies the tiny fixture model folder in as builds()/<folderName> (default as above).
+  QString addTinyModelFolder(const QString& folderName = QString());
+  // Copies the model release tables of tests/fixtures/model_release in, with their models of
+  // the 1.0 series moved to this engine's (see forEngine()).
+  void addReleaseTables();
   // Copies in the English model package that the source tree ships (to_include), for the
   // offered version of this engine; an empty text, or why not. The application ships that
   // model, so its absence is a fault of the tree.
@@ -34,6 +37,11 @@ class TestResources {
  private:
   QTemporaryDir dir_;
 };
+
+// `text` with every model version of the 1.0 series ("1.0.0", "1.0.3") moved to this engine's
+// major.minor version, so that tests written for the one series hold for the engine's:
+// forEngine("en_core_web_sm-1.0.0") is "en_core_web_sm-1.1.0" in engine 1.1.
+QString forEngine(const QString& text);
 
 // Copies a folder tree; fails the calling test on error.
 bool copyFolder(const QString& from, const QString& to);

@@ -273,15 +273,6 @@ TEST(Lemmatizer, UnseenCompounds) {
                                                          // split at a known first part
           {"ulkokirjatalossa", "N", "NOUN", "ulko#kirja#talo"},  // three parts
       });
-  // A file of version 4 lemmatizes as it did: no split of the rules' lemma; one of version 5
-  // splits no beginning into two parts.
-  std::ostringstream log;
-  const auto trained = Lemmatizer::train(treebank, treebank, log);
-  auto v4 = parlune::test::round_trip(*trained, 4);
-  EXPECT_EQ(lemma_of(*v4, "ulkokirjassa", "N", "NOUN"), "ulkokirja");
-  auto v5 = parlune::test::round_trip(*trained, 5);
-  EXPECT_EQ(lemma_of(*v5, "ulkokirjassa", "N", "NOUN"), "ulko#kirja");
-  EXPECT_EQ(lemma_of(*v5, "ulkokirjatalossa", "N", "NOUN").find("#talo"), std::string::npos);
 }
 
 // An unseen word with a hyphen keeps the part before it as written: the rest is a known form

@@ -16,11 +16,11 @@ namespace {
 const std::shared_ptr<const Pipeline>& shipped_english() {
   static parlune::test::TempDir dir;
   static const std::shared_ptr<const Pipeline> nlp = [] {
-    parlune::extract_package(
-        std::string(PARLUNE_SOURCE_DIR) +
-            "/to_include/language_models/en_core_web_sm-1.0.0-py3-none-any.whl",
-        dir.path().string());
-    return Pipeline::load((dir.path() / "en_core_web_sm" / "en_core_web_sm-1.0.0").string());
+    const std::string key = parlune::test::model_key("en_core_web_sm");
+    parlune::extract_package(std::string(PARLUNE_SOURCE_DIR) + "/to_include/language_models/" +
+                                 key + "-py3-none-any.whl",
+                             dir.path().string());
+    return Pipeline::load((dir.path() / "en_core_web_sm" / key).string());
   }();
   return nlp;
 }

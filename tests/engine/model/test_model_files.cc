@@ -132,23 +132,33 @@ TEST(ModelFiles, BrokenMetaIsNamed) {
 }
 
 TEST(ModelFiles, ModelOfAnotherEngineVersionIsRefused) {
+  // Models load in engines of their major.minor version only.
+  const std::string series = parlune::test::engine_series();
+  const std::string major = series.substr(0, series.find('.'));
+  const int minor = std::stoi(series.substr(series.find('.') + 1));
   struct Case {
-    const char* version;
+    std::string version;
     bool loads;
-  } cases[] = {
-      {"1.0.7", true}, {"1.1.0", false}, {"2.0.0", false}, {"0.9.0", false}, {"garbage", false}};
+  } cases[] = {{series + ".7", true},
+               {major + "." + std::to_string(minor + 1) + ".0", false},
+               {major + "." + std::to_string(minor - 1) + ".0", false},
+               {std::to_string(std::stoi(major) + 1) + ".0.0", false},
+               {"0.9.0", false},
+               {"garbage", false}};
+  const std::string key = parlune::test::model_key("en_core_web_sm");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     parlune::test::TempDir dir;
     const std::string model = parlune::test::copy_tiny_model(dir);
-    replace_in(model + "/meta.json", "\"version\": \"1.0.0\",\n    \"compatible\"",
-               std::string("\"version\": \"") + c.version + "\",\n    \"compatible\"");
+    replace_in(model + "/meta.json",
+               "\"version\": \"" + parlune::engine_version() + "\",\n    \"compatible\"",
+               "\"version\": \"" + c.version + "\",\n    \"compatible\"");
     const std::string error = load_error(model);
     if (c.loads) {
       EXPECT_EQ(error, "(no error)");
     } else {
-      EXPECT_EQ(error, std::string("The model en_core_web_sm-1.0.0 was made for engine ") +
-                           c.version + "; this engine is 1.0.0.");
+      EXPECT_EQ(error, "The model " + key + " was made for engine " + c.version +
+                           "; this engine is " + parlune::engine_version() + ".");
     }
   }
 }

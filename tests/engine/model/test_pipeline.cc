@@ -29,7 +29,7 @@ TEST(Pipeline, TagsTextWithAllComponents) {
   const auto nlp = Pipeline::load(PARLUNE_TINY_MODEL);
   EXPECT_EQ(nlp->info().name, "en_core_web_sm");
   EXPECT_EQ(nlp->info().lang, "en");
-  EXPECT_EQ(nlp->info().version, "1.0.0");
+  EXPECT_EQ(nlp->info().version, parlune::engine_version());
   EXPECT_EQ(nlp->component_names(), (std::vector<std::string>{"senter", "tagger", "attribute_ruler",
                                                               "morphologizer", "lemmatizer"}));
   EXPECT_EQ(nlp->enabled_components(), nlp->component_names());

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "base/binary_io.h"
+#include "model/components.h"
 #include "morphologizer/morphologizer.h"
 #include "tagger/tagger.h"
 #include "test_support.h"
@@ -43,32 +44,33 @@ std::vector<std::string> features_of(const Morphologizer& morph,
 }  // namespace
 
 // Words that training saw often enough with one POS and one FEATS are looked up instead of
-// scored. Files written before that table existed hold the same weights without it: they
-// load, score every word, and on the training text both agree (and match the gold FEATS).
-TEST(Morphologizer, LookedUpFeaturesAgreeWithScoringAndOldFilesLoad) {
+// scored; the table is part of the file: a morphologizer read back writes the same file and
+// gives the same (gold) FEATS on the training text, and a file cut before the table's end is
+// refused.
+TEST(Morphologizer, LookedUpFeaturesSurviveTheFileAndMatchGold) {
   const auto treebank = read_treebank(parlune::test::fixture("tiny/train.conllu"));
   std::ostringstream log;
-  auto with_table = Morphologizer::train(treebank, treebank, log);
-  BinaryWriter current, old;
-  with_table->write(current);
-  Tagger::train(treebank, treebank, log, TagTarget::kFeatures)->write(old);
-  const std::string old_image = old.image("MORF", 2), current_image = current.image("MORF", 3);
-  // The lookup table follows the weights (a count, then 12 bytes an entry): not empty here.
-  ASSERT_GT(current_image.size(), old_image.size() + 8);
-  EXPECT_EQ(current_image.compare(20, old_image.size() - 24, old_image, 20, old_image.size() - 24),
-            0);
+  auto trained = Morphologizer::train(treebank, treebank, log);
+  BinaryWriter written;
+  trained->write(written);
+  const std::string image = component_image("morphologizer", written);
+  const auto read = read_component_image("morphologizer", image, "morphologizer.bin");
+  BinaryWriter again;
+  read->write(again);
+  EXPECT_EQ(component_image("morphologizer", again), image);
 
-  BinaryReader in(old_image, "old.bin", "MORF", 3);
-  auto scoring = Morphologizer::read(in);
-  const std::vector<std::string> looked_up = features_of(*with_table, treebank);
-  EXPECT_EQ(looked_up, features_of(*scoring, treebank));
+  const std::vector<std::string> looked_up = features_of(*trained, treebank);
+  EXPECT_EQ(looked_up, features_of(dynamic_cast<const Morphologizer&>(*read), treebank));
   std::vector<std::string> gold;
   for (const ConlluSentence& s : treebank)
     for (const ConlluLine& line : s.lines)
       if (line.kind == ConlluLine::Kind::Word) gold.push_back(line.cols[FEATS]);
   EXPECT_EQ(looked_up, gold);
 
-  // A version 2 file must end after the weights: a table there is refused.
-  BinaryReader too_long(current.image("MORF", 2), "long.bin", "MORF", 3);
-  EXPECT_THROW(Morphologizer::read(too_long), parlune::Error);
+  // The payload without its last entry (12 bytes), size and checksum fixed up.
+  BinaryWriter cut;
+  cut.bytes(std::string_view(image).substr(20, image.size() - 24 - 12));
+  EXPECT_THROW(read_component_image("morphologizer", component_image("morphologizer", cut),
+                                    "morphologizer.bin"),
+               parlune::Error);
 }

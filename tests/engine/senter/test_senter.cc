@@ -6,6 +6,7 @@
 
 #include "base/binary_io.h"
 #include "base/conllu.h"
+#include "model/components.h"
 #include "parlune/nlp.h"
 #include "senter/senter.h"
 #include "test_support.h"
@@ -92,36 +93,38 @@ TEST(Senter, SplitsItemsHeadingsAndAbbreviations) {
   for (const Case& c : cases) EXPECT_EQ(split(*senter, c.paragraph), c.sentences) << c.paragraph;
 }
 
-// Version 1 files hold the weights only; version 2 adds abbreviations, checked on reading.
-TEST(Senter, ReadsOlderFilesAndRefusesBadAbbreviations) {
+// A file holds the weights and the abbreviations, checked on reading; one without them is
+// refused.
+TEST(Senter, RefusesMissingAndBadAbbreviations) {
   std::ostringstream log;
   const auto senter = Senter::train(treebank(training_docs()), {}, log);
   BinaryWriter written;
   senter->write(written);
-  BinaryReader whole(written.image("SENT", Senter::kFormat), "senter.bin", "SENT", Senter::kFormat);
+  const std::string image = component_image("senter", written);
+  EXPECT_NO_THROW(read_component_image("senter", image, "senter.bin"));
+  BinaryReader whole(written.image("TEST", 1), "senter.bin", "TEST", 1);
   const SparseWeights weights = SparseWeights::read(whole, 2);
 
-  BinaryWriter old;
-  weights.write(old);
-  BinaryReader old_in(old.image("SENT", 1), "senter.bin", "SENT", Senter::kFormat);
-  EXPECT_NO_THROW({
-    Senter::read(old_in);
-    old_in.expect_end();
-  });
+  BinaryWriter weights_only;
+  weights.write(weights_only);
+  EXPECT_THROW(
+      read_component_image("senter", component_image("senter", weights_only), "senter.bin"),
+      parlune::Error);
 
   const std::string bad_words[] = {"", "x", "noperiod", std::string(80, 'a') + ".", "\xff\xfe."};
   for (const std::string& bad : bad_words) {
     BinaryWriter out;
     weights.write(out);
     out.strings({"etc.", bad});
-    BinaryReader in(out.image("SENT", Senter::kFormat), "senter.bin", "SENT", Senter::kFormat);
-    EXPECT_THROW(Senter::read(in), parlune::Error) << bad;
+    EXPECT_THROW(read_component_image("senter", component_image("senter", out), "senter.bin"),
+                 parlune::Error)
+        << bad;
   }
   BinaryWriter repeated;
   weights.write(repeated);
   repeated.strings({"etc.", "etc."});
-  BinaryReader in(repeated.image("SENT", Senter::kFormat), "senter.bin", "SENT", Senter::kFormat);
-  EXPECT_THROW(Senter::read(in), parlune::Error);
+  EXPECT_THROW(read_component_image("senter", component_image("senter", repeated), "senter.bin"),
+               parlune::Error);
 }
 
 // Through a whole pipeline: a paragraph cut into its sentences.

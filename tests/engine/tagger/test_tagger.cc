@@ -103,9 +103,11 @@ TEST(Tagger, AFileAskingForAHugeWordCacheIsRefused) {
   out.u64(0);
   out.u64(0);
   out.strings(std::vector<std::string>(size_t{1} << 20, "a"));  // word cache
-  BinaryReader in(out.image("TAGR", 1), "tagger.bin", "TAGR", 1);
+  out.u64(0);                                                   // lexicon classes
+  out.u64(0);                                                   // word -> lexicon class
+  out.u64(0);                                                   // settled labels
   try {
-    Tagger::read(in);
+    read_component_image("tagger", component_image("tagger", out), "tagger.bin");
     ADD_FAILURE() << "no error";
   } catch (const parlune::Error& e) {
     EXPECT_STREQ(e.what(), "The model file tagger.bin is damaged: the word cache is too large.");

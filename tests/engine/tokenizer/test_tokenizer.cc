@@ -4,6 +4,7 @@
 
 #include "base/binary_io.h"
 #include "base/conllu.h"
+#include "model/components.h"
 #include "test_support.h"
 #include "tokenizer/tokenizer.h"
 
@@ -392,38 +393,63 @@ TEST(Tokenizer, LearnsClitics) {
 
 TEST(Tokenizer, SavedRulesLoadBackUnchanged) {
   parlune::test::TempDir dir;
-  const std::string path = dir / "tokenizer.bin";
-  tiny_tokenizer().save(path);
-  const Tokenizer loaded = Tokenizer::load(path);
+  save_component(tiny_tokenizer(), dir.path().string());
+  const auto loaded = load_tokenizer(dir.path().string());
   for (const Case& c : kCases)
-    EXPECT_EQ(loaded.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
+    EXPECT_EQ(loaded->split(c.text), tiny_tokenizer().split(c.text)) << c.name;
 }
 
-TEST(Tokenizer, ReadsFilesOfTheFirstFormat) {
-  // Version 1: the tables of version 2 without the prefix clitics.
-  const auto& r = tiny_tokenizer().rules();
+// Every option is a field of the file: a tokenizer reads back exactly what it wrote.
+TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
+  TokenizerRules rules = TokenizerRules::defaults();
+  rules.prefix_clitics = {"l'"};
+  rules.special_cases["gonna"] = {3, 2};
+  rules.multiword_tokens["des"] = {"de", "les"};
+  rules.multiword_clitics = {"'s"};
+  rules.joining_hyphens = 0x5;
+  rules.joining_underscores = true;
+  rules.character_references = true;
+  rules.multiword_contexts["des\tavec"] = false;
+  rules.clitic_rules["lo\tr"] = {"r", {"lo"}};
+  rules.clitic_exceptions = {"pelo"};
+  rules.token_rules["em\tł"] = {"ł", {"em"}};
+  rules.token_rule_exceptions = {"ziem"};
+  BinaryWriter written;
+  Tokenizer(rules).write(written);
+  const auto read =
+      read_component_image("tokenizer", component_image("tokenizer", written), "tokenizer.bin");
+  BinaryWriter again;
+  read->write(again);
+  EXPECT_EQ(component_image("tokenizer", again), component_image("tokenizer", written));
+  const auto& r = dynamic_cast<const Tokenizer&>(*read).rules();
+  EXPECT_EQ(r.joining_hyphens, 0x5u);
+  EXPECT_TRUE(r.joining_underscores);
+  EXPECT_TRUE(r.character_references);
+  EXPECT_EQ(r.prefix_clitics, rules.prefix_clitics);
+  EXPECT_EQ(r.multiword_tokens, rules.multiword_tokens);
+}
+
+TEST(Tokenizer, RefusesFilesOfAnotherFormat) {
   BinaryWriter w;
-  for (const auto* table : {&r.abbreviations, &r.hyphen_prefixes, &r.unit_suffixes,
-                            &r.symbol_tokens, &r.clitics, &r.domains})
-    w.strings(*table);
-  w.u64(r.special_cases.size());
-  for (const auto& [chunk, pieces] : r.special_cases) {
-    w.str(chunk);
-    w.u32s(pieces);
+  tiny_tokenizer().write(w);
+  for (uint32_t format : {0u, 2u, 8u}) {
+    try {
+      read_component_image("tokenizer", w.image("TOKN", format), "tokenizer.bin");
+      ADD_FAILURE() << "no error for format " << format;
+    } catch (const parlune::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("format version " + std::to_string(format)),
+                std::string::npos)
+          << e.what();
+    }
   }
-  BinaryReader in(w.image("TOKN", 1), "tokenizer.bin", "TOKN", 2);
-  const Tokenizer old = Tokenizer::read(in);
-  for (const Case& c : kCases)
-    EXPECT_EQ(old.split(c.text), tiny_tokenizer().split(c.text)) << c.name;
 }
 
 // A tokenizer file holding `rules` is refused as damaged.
 void expect_damaged(const TokenizerRules& rules) {
   BinaryWriter w;
   Tokenizer(rules).write(w);
-  BinaryReader r(w.image("TOKN", 8), "tokenizer.bin", "TOKN", 8);
   try {
-    Tokenizer::read(r);
+    read_component_image("tokenizer", component_image("tokenizer", w), "tokenizer.bin");
     ADD_FAILURE() << "no error";
   } catch (const parlune::Error& e) {
     EXPECT_NE(std::string(e.what()).find("tokenizer.bin is damaged"), std::string::npos)
@@ -448,31 +474,6 @@ TEST(Tokenizer, RejectsSpecialCasesThatDoNotAddUp) {
     rules.special_cases[b.chunk] = b.pieces;
     expect_damaged(rules);
   }
-}
-
-TEST(Tokenizer, ReadsFilesOfTheThirdFormat) {
-  // Version 3 ends after the multiword clitics: its hyphens split, its multiword tokens
-  // expand after any word.
-  const auto& r = tiny_tokenizer().rules();
-  BinaryWriter w;
-  for (const auto* table : {&r.abbreviations, &r.hyphen_prefixes, &r.unit_suffixes,
-                            &r.symbol_tokens, &r.clitics, &r.prefix_clitics, &r.domains})
-    w.strings(*table);
-  w.u64(0);  // special cases
-  w.u64(1);
-  w.str("des");
-  w.strings({"de", "les"});
-  w.strings({});
-  BinaryReader in(w.image("TOKN", 3), "tokenizer.bin", "TOKN", 8);
-  const Tokenizer old = Tokenizer::read(in);
-  EXPECT_EQ(old.rules().joining_hyphens, 0u);
-  EXPECT_TRUE(old.rules().multiword_contexts.empty());
-  EXPECT_TRUE(old.rules().clitic_rules.empty());
-  EXPECT_FALSE(old.rules().joining_underscores);
-  EXPECT_FALSE(old.rules().character_references);
-  EXPECT_EQ(old.split("avec des e-mails"),
-            (std::vector<std::string>{"avec", "de", "les", "e-mails"}));
-  EXPECT_EQ(old.split("Saint-Denis"), (std::vector<std::string>{"Saint", "-", "Denis"}));
 }
 
 TEST(Tokenizer, RejectsBadCliticRules) {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kKey = "en_core_web_sm-1.0.0";
+const std::string kKey = parlune::test::model_key("en_core_web_sm");
 // A real drop of a point must fail; the stored figures are rounded to two decimals.
 constexpr double kAllowedDrop = 0.5;
 
@@ -41,8 +41,7 @@ TEST(ShippedModel, KeepsItsReportedAccuracyOnEwtTest) {
   ASSERT_FALSE(gold.empty()) << "The UD English EWT test set is missing: expected "
                              << (source.parent_path() / kTestSet)
                              << " (the shared folder beside the repository).";
-  const fs::path package =
-      source / "to_include" / "language_models" / (std::string(kKey) + "-py3-none-any.whl");
+  const fs::path package = source / "to_include" / "language_models" / (kKey + "-py3-none-any.whl");
   ASSERT_TRUE(fs::is_regular_file(package)) << package;
 
   parlune::test::TempDir dir;

@@ -83,10 +83,11 @@ TEST(Training, IsDeterministic) {
 
 TEST(Training, MetaDescribesTheModel) {
   const std::string meta = read_file(std::string(PARLUNE_TINY_MODEL) + "/meta.json");
-  for (const char* part : {"\"name\": \"en_core_web_sm\"", "\"lang\": \"en\"",
-                           "\"version\": \"1.0.0\"", "\"license\": \"unknown\"", "\"dev\": {",
-                           "\"upos\":", "\"token_f1\":", "\"sentences\": 52", "\"_SP\""})
+  for (const char* part :
+       {"\"name\": \"en_core_web_sm\"", "\"lang\": \"en\"", "\"license\": \"unknown\"",
+        "\"dev\": {", "\"upos\":", "\"token_f1\":", "\"sentences\": 52", "\"_SP\""})
     EXPECT_NE(meta.find(part), std::string::npos) << part;
+  EXPECT_NE(meta.find("\"version\": \"" + parlune::engine_version() + "\""), std::string::npos);
 }
 
 TEST(Training, LicenceIsReadFromTheTreebanksLicenseFile) {
@@ -151,26 +152,25 @@ TEST(Training, BadOptionsAndDataAreRefused) {
 TEST(Package, HoldsMetadataAndModelAndLoadsAfterUnpacking) {
   TempDir dir;
   const std::string path = parlune::write_package(PARLUNE_TINY_MODEL, dir / "out");
-  EXPECT_EQ(path, dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl");
+  const std::string key = parlune::test::model_key("en_core_web_sm");
+  EXPECT_EQ(path, dir / ("out/" + key + "-py3-none-any.whl"));
   const auto members = zip_members(path);
   EXPECT_TRUE(std::is_sorted(members.begin(), members.end()));
-  for (const char* m :
-       {"en_core_web_sm-1.0.0.dist-info/METADATA", "en_core_web_sm-1.0.0.dist-info/RECORD",
-        "en_core_web_sm-1.0.0.dist-info/WHEEL", "en_core_web_sm/en_core_web_sm-1.0.0/meta.json",
-        "en_core_web_sm/en_core_web_sm-1.0.0/tokenizer.bin",
-        "en_core_web_sm/en_core_web_sm-1.0.0/tagger.bin"})
+  for (const std::string& m :
+       {key + ".dist-info/METADATA", key + ".dist-info/RECORD", key + ".dist-info/WHEEL",
+        "en_core_web_sm/" + key + "/meta.json", "en_core_web_sm/" + key + "/tokenizer.bin",
+        "en_core_web_sm/" + key + "/tagger.bin"})
     EXPECT_NE(std::find(members.begin(), members.end(), m), members.end()) << m;
 
   parlune::extract_package(path, dir / "unpacked");
-  const std::string model = dir / "unpacked/en_core_web_sm/en_core_web_sm-1.0.0";
+  const std::string model = dir / ("unpacked/en_core_web_sm/" + key);
   for (const auto& name : files_in(PARLUNE_TINY_MODEL))
     EXPECT_TRUE(read_file(model + "/" + name) ==
                 read_file(std::string(PARLUNE_TINY_MODEL) + "/" + name))
         << name;
-  const std::string record = read_file(dir / "unpacked/en_core_web_sm-1.0.0.dist-info/RECORD");
-  EXPECT_NE(record.find("en_core_web_sm/en_core_web_sm-1.0.0/meta.json,sha256="),
-            std::string::npos);
-  EXPECT_NE(record.find("en_core_web_sm-1.0.0.dist-info/RECORD,,\n"), std::string::npos);
+  const std::string record = read_file(dir / ("unpacked/" + key + ".dist-info/RECORD"));
+  EXPECT_NE(record.find("en_core_web_sm/" + key + "/meta.json,sha256="), std::string::npos);
+  EXPECT_NE(record.find(key + ".dist-info/RECORD,,\n"), std::string::npos);
 
   const auto nlp = parlune::Pipeline::load(model);
   const auto tokens = (*nlp)("The cat sat on the mat.");
@@ -192,7 +192,8 @@ TEST(Package, RefusesADamagedModel) {
   const std::string model = parlune::test::copy_tiny_model(dir);
   fs::remove(model + "/lemmatizer.bin");
   EXPECT_THROW(parlune::write_package(model, dir / "out"), parlune::Error);
-  EXPECT_FALSE(fs::exists(dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl"));
+  EXPECT_FALSE(fs::exists(
+      dir / ("out/" + parlune::test::model_key("en_core_web_sm") + "-py3-none-any.whl")));
 }
 
 // Links in a model folder (here one that points to itself) give the engine's error.
@@ -206,5 +207,6 @@ TEST(Package, ALinkLoopInTheModelFolderGivesAnError) {
   } catch (const parlune::Error& e) {
     EXPECT_NE(std::string(e.what()).find(model), std::string::npos) << e.what();
   }
-  EXPECT_FALSE(fs::exists(dir / "out/en_core_web_sm-1.0.0-py3-none-any.whl"));
+  EXPECT_FALSE(fs::exists(
+      dir / ("out/" + parlune::test::model_key("en_core_web_sm") + "-py3-none-any.whl")));
 }
