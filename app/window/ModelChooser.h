@@ -32,7 +32,7 @@ class ModelChooser : public QObject {
   void refill();
   // The model key of the current entry; no value when the list is empty.
   std::optional<QString> selectedKey() const;
-  // The text of the current entry ("English (en_core_web_sm-1.0.0)").
+  // The text of the current entry ("English (en_core_web_sm-1.1.0)").
   QString selectedText() const;
 
   // The unpacked model folder of `key`, unpacking its package file first (after telling the

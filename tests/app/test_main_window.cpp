@@ -74,7 +74,8 @@ class TestMainWindow : public QObject {
     QVERIFY(screen.contains(w.frameGeometry().topLeft()));
     QVERIFY(w.jobThread() == nullptr);
     QCOMPARE(w.models().defaultModelName(), QString("en_core_web_sm"));
-    QVERIFY(!w.models().disabledComponents(f.resources.builds() + "/en_core_web_sm-1.0.0"));
+    QVERIFY(
+        !w.models().disabledComponents(f.resources.builds() + forEngine("/en_core_web_sm-1.0.0")));
     QVERIFY(f.dialogs.requests().isEmpty());
   }
 

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-// A package of the tiny model under the name `modelName` (version 1.0.0), as file bytes.
+// A package of the tiny model under the name `modelName` (of this engine's version), as file bytes.
 QByteArray tinyPackageNamed(const QString& modelName);
 
 // Writes `data` to `path`; false on failure.
