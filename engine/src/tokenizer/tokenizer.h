@@ -47,6 +47,7 @@ struct TokenizerRules {
   // by kinds of those characters: bit 0 letter-letter, 1 letter-digit, 2 digit-letter, 3
   // digit-digit. Others split ("long - term").
   uint32_t joining_hyphens = 0;
+  static constexpr uint32_t kAllJoiningHyphens = 0xF;
   // An underscore inside a chunk joins it into one token, but for its final punctuation
   // ("§_25_odst._3,").
   bool joining_underscores = false;
