@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/binary_io.h"
+#include "base/word_description.h"
 #include "parlune/nlp.h"
 
 namespace parlune::detail {
@@ -18,7 +19,12 @@ struct Doc {
   std::vector<Token> tokens;
   std::vector<unsigned char> is_space;  // 1 for white-space tokens (pos "SPACE", tag "_SP")
   std::vector<std::string> pos_guess;   // UPOS predicted with the tag, for the attribute ruler
+  TextWords words;                      // see described_words()
+  const DescriptionCache* descriptions = nullptr;  // frequent forms described at load time
 };
+
+// The words of `doc`, described by the first component that asks for them.
+const TextWords& described_words(Doc& doc);
 
 // A trained pipeline stage. Immutable after loading; process() must be thread-safe.
 // Its file (kind, version, checksum) is handled by the component registry

@@ -55,6 +55,20 @@ class PerceptronTrainer {
   std::unordered_map<uint64_t, std::vector<Cell>> rows_;
 };
 
+// The averaged weights of the epoch that scored best on dev.
+struct BestEpoch {
+  double score = -1;
+  int epoch = 0;
+  RawWeights weights;
+  // Keeps the weights after `at` epochs when their dev score beats every earlier one's.
+  void offer(int at, double dev_score, RawWeights&& raw) {
+    if (dev_score <= score) return;
+    score = dev_score;
+    epoch = at;
+    weights = std::move(raw);
+  }
+};
+
 // Shuffles the training order in place, the same on every platform (std::shuffle is not).
 template <typename T>
 void shuffle_order(std::vector<T>& order, std::mt19937& rng) {

@@ -33,7 +33,11 @@ class PipelineImpl {
     return nullptr;
   }
 
+  // Frequent forms described once, for every component that scores words.
+  detail::DescriptionCache descriptions;
+
   void run(Doc& doc) const {
+    doc.descriptions = &descriptions;
     for (const auto& s : stages)
       if (s.enabled) s.component->process(doc);
   }
@@ -79,6 +83,10 @@ std::unique_ptr<PipelineImpl> load_model(const std::string& model_dir,
                   "', which this engine does not have; load it with '" + name + "' disabled.");
     }
     impl->stages.push_back(std::move(stage));
+  }
+  if (const PipelineImpl::Stage* stage = impl->find(detail::Tagger::kName)) {
+    if (const auto* tagger = dynamic_cast<const detail::Tagger*>(stage->component.get()))
+      impl->descriptions = detail::DescriptionCache(tagger->cached_forms());
   }
   return impl;
 }

@@ -23,8 +23,6 @@ constexpr size_t kNeighbourRowBytes = size_t{3} << 19;  // 1.5 MB
 // Features of one word: enough for every template, so that the buffer is not regrown.
 constexpr size_t kFeatureReserve = 128;
 
-uint64_t form_key(std::string_view form) { return nonzero_key(hash_bytes(form, 2)); }
-
 }  // namespace
 
 const std::vector<std::string>& Tagger::labels() const { return labels_; }
@@ -36,6 +34,10 @@ void Tagger::lookup_ambiguity(WordInfo& word) const {
   word.amb_raw = a == KeyTable::kMissing ? unknown_ambiguity() : amb_values_[a];
   a = word_lex_.find(word.lower);
   word.lex = a == KeyTable::kMissing ? no_lexicon_class() : lex_values_[a];
+}
+
+std::vector<std::string> Tagger::cached_forms() const {
+  return std::vector<std::string>(cached_forms_.begin(), cached_forms_.begin() + cached_info_.size());
 }
 
 bool Tagger::knows(std::string_view form) const {
@@ -68,7 +70,7 @@ void Tagger::build_cache() {
     features.clear();
     word_features(info, features);
     weights_.add(features.data(), features.size(), &cached_scores_[i * classes]);
-    index.push_back({form_key(cached_forms_[i]), static_cast<uint32_t>(i)});
+    index.push_back({info.raw, static_cast<uint32_t>(i)});
   }
   cache_index_ = KeyTable(index);
 }
@@ -126,42 +128,15 @@ unsigned Tagger::add_neighbour_rows(const uint32_t* cached, size_t n, size_t i,
   return added;
 }
 
-void Tagger::group_by_pos() {
-  pos_ends_.clear();
-  pos_labels_.clear();
-  for (uint32_t p = 0; p < coarse_.size(); ++p) {
-    for (uint32_t c = 0; c < joint_pos_.size(); ++c)
-      if (joint_pos_[c] == p) pos_labels_.push_back(c);
-    pos_ends_.push_back(static_cast<uint32_t>(pos_labels_.size()));
-  }
-}
-
 void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached,
-                    const uint32_t* pos, size_t n, uint32_t* out, Scratch& scratch) const {
+                    size_t n, uint32_t* out, Scratch& scratch) const {
   std::vector<uint64_t>& features = scratch.features;
   std::vector<int32_t>& scores = scratch.scores;
   uint32_t classes = weights.classes();
   scores.resize(classes);
   uint32_t prev1 = kNoTag, prev2 = kNoTag;
   for (size_t i = 0; i < n; ++i) {
-    if (pos && pos[i] != kAnyPos && settled_.size() != 0) {
-      const uint32_t settled = settled_.find(settled_key(words[i].lower, pos[i]));
-      if (settled != KeyTable::kMissing) {
-        out[i] = settled;
-        prev2 = prev1;
-        prev1 = settled;
-        continue;
-      }
-    }
     auto [first, last] = allowed_labels(words[i]);
-    if (pos && pos[i] != kAnyPos) {
-      if (first && joint_pos_[*first] != pos[i]) first = last = nullptr;
-      const uint32_t begin = pos[i] == 0 ? 0 : pos_ends_[pos[i] - 1];
-      if (!first && begin < pos_ends_[pos[i]]) {
-        first = pos_labels_.data() + begin;
-        last = pos_labels_.data() + pos_ends_[pos[i]];
-      }
-    }
     uint32_t label = first ? *first : 0;
     if (!first || last - first > 1) {
       features.clear();
@@ -191,40 +166,29 @@ void Tagger::decode(const SparseWeights& weights, const WordInfo* words, const u
   }
 }
 
-void Tagger::predict(const Doc& doc, bool keep_pos, Scratch& scratch) const {
-  auto& [words, cached, pos, where, predicted, features, scores, lower, buffer] = scratch;
-  words.reserve(doc.tokens.size());
-  cached.reserve(doc.tokens.size());
-  where.reserve(doc.tokens.size());
-  if (keep_pos) pos.reserve(doc.tokens.size());
-  features.reserve(kFeatureReserve);
-  for (size_t i = 0; i < doc.tokens.size(); ++i) {
-    if (i < doc.is_space.size() && doc.is_space[i]) continue;
-    where.push_back(i);
-    const std::string& text = doc.tokens[i].text;
-    uint32_t entry = cache_index_.find(form_key(text));
+void Tagger::predict(Doc& doc, Scratch& scratch) const {
+  const TextWords& text = described_words(doc);
+  const size_t n = text.info.size();
+  scratch.words.resize(n);
+  scratch.cached.resize(n);
+  scratch.features.reserve(kFeatureReserve);
+  for (size_t k = 0; k < n; ++k) {
+    const WordInfo& described = text.info[k];
+    WordInfo& word = scratch.words[k];
+    const uint32_t entry = cache_index_.find(described.raw);
+    scratch.cached[k] = entry;
     if (entry != KeyTable::kMissing) {
-      words.push_back(cached_info_[entry]);
+      word = cached_info_[entry];
+      word.capitals_near = described.capitals_near;
+      word.quote = described.quote;
     } else {
-      words.emplace_back();
-      describe_word(text, lower, buffer, words.back());
-      lookup_ambiguity(words.back());
-    }
-    cached.push_back(entry);
-    if (keep_pos) {
-      const std::string& known = !doc.tokens[i].pos.empty() || i >= doc.pos_guess.size()
-                                     ? doc.tokens[i].pos
-                                     : doc.pos_guess[i];
-      auto it = std::lower_bound(coarse_.begin(), coarse_.end(), known);
-      pos.push_back(it != coarse_.end() && *it == known
-                        ? static_cast<uint32_t>(it - coarse_.begin())
-                        : kAnyPos);
+      word = described;
+      lookup_ambiguity(word);
     }
   }
-  describe_context(words.data(), words.size());
-  predicted.resize(words.size());
-  decode(weights_, words.data(), cached.data(), keep_pos ? pos.data() : nullptr, words.size(),
-         predicted.data(), scratch);
+  scratch.predicted.resize(n);
+  decode(weights_, scratch.words.data(), scratch.cached.data(), n, scratch.predicted.data(),
+         scratch);
 }
 
 void Tagger::process(Doc& doc) const {
@@ -235,10 +199,11 @@ void Tagger::process(Doc& doc) const {
     doc.pos_guess[i] = "SPACE";
   }
   Scratch scratch;
-  predict(doc, false, scratch);
-  for (size_t k = 0; k < scratch.where.size(); ++k) {
-    doc.tokens[scratch.where[k]].tag = fine_of(scratch.predicted[k]);
-    doc.pos_guess[scratch.where[k]] = coarse_of(scratch.predicted[k]);
+  predict(doc, scratch);
+  const std::vector<size_t>& where = doc.words.where;
+  for (size_t k = 0; k < where.size(); ++k) {
+    doc.tokens[where[k]].tag = fine_of(scratch.predicted[k]);
+    doc.pos_guess[where[k]] = coarse_of(scratch.predicted[k]);
   }
 }
 
@@ -258,7 +223,7 @@ void Tagger::write(BinaryWriter& out) const {
   out.u64(lex_values_.size());
   for (uint64_t v : lex_values_) out.u64(v);
   word_lex_.write(out);
-  settled_.write(out);
+  KeyTable().write(out);  // the empty table of settled labels (see read())
 }
 
 std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
@@ -305,12 +270,13 @@ std::unique_ptr<Tagger> Tagger::read(BinaryReader& in) {
   tagger->lex_values_.resize(classes_count);
   for (uint64_t& v : tagger->lex_values_) v = in.u64();
   tagger->word_lex_ = KeyTable::read(in, static_cast<uint32_t>(classes_count));
-  tagger->settled_ = KeyTable::read(in, static_cast<uint32_t>(classes));
+  // Format 1 ends with a table of labels settled by word and POS, which a tagger leaves empty.
+  if (KeyTable::read(in, static_cast<uint32_t>(classes)).size() != 0)
+    in.fail("the table of settled labels is not empty");
   in.expect_end();
   in.release_image();
   tagger->build_cache();
   tagger->build_neighbour_rows();
-  tagger->group_by_pos();
   return tagger;
 }
 

@@ -16,9 +16,6 @@
 
 namespace parlune::detail {
 
-// What the second half of a tagger's joint label holds; the first is the coarse POS.
-enum class TagTarget { kFineTag, kFeatures };
-
 class Tagger final : public Component {
  public:
   static constexpr const char* kName = "tagger";
@@ -28,12 +25,10 @@ class Tagger final : public Component {
   // `log`.
   static std::unique_ptr<Tagger> train(const std::vector<ConlluSentence>& train,
                                        const std::vector<ConlluSentence>& dev,
-                                       const Lexicon& lexicon, std::ostream& log,
-                                       TagTarget target = TagTarget::kFineTag);
+                                       const Lexicon& lexicon, std::ostream& log);
   static std::unique_ptr<Tagger> train(const std::vector<ConlluSentence>& train,
-                                       const std::vector<ConlluSentence>& dev, std::ostream& log,
-                                       TagTarget target = TagTarget::kFineTag) {
-    return Tagger::train(train, dev, Lexicon(), log, target);
+                                       const std::vector<ConlluSentence>& dev, std::ostream& log) {
+    return Tagger::train(train, dev, Lexicon(), log);
   }
   // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
   static std::unique_ptr<Tagger> read(BinaryReader& in);
@@ -44,22 +39,19 @@ class Tagger final : public Component {
   void process(Doc& doc) const override;
   // True when the training data held `form` (compared in lower case).
   bool knows(std::string_view form) const;
+  // The forms this tagger describes once at load time (the most frequent of training).
+  std::vector<std::string> cached_forms() const;
 
   // Working buffers of one tagging call: the model stays const and may serve many threads.
   struct Scratch {
-    std::vector<WordInfo> words;      // the words to tag
+    std::vector<WordInfo> words;      // the words' descriptions with this model's classes
     std::vector<uint32_t> cached;     // their word cache entries
-    std::vector<uint32_t> pos;        // the coarse POS each must keep, or kAnyPos
-    std::vector<size_t> where;        // their token indexes in the document
     std::vector<uint32_t> predicted;  // their joint labels
     std::vector<uint64_t> features;   // of the word being decoded
     std::vector<int32_t> scores;      // per joint label
-    std::string lower, text;          // describe_word() buffers
   };
-  // Fills scratch.predicted with the joint labels of the words (non-space tokens) of `doc`,
-  // whose token indexes go to scratch.where. With `keep_pos`, a word whose coarse POS is
-  // already set (or guessed by a tagger) keeps it where the model knows that POS.
-  void predict(const Doc& doc, bool keep_pos, Scratch& scratch) const;
+  // Fills scratch.predicted with the joint labels of the words of `doc` (described_words()).
+  void predict(Doc& doc, Scratch& scratch) const;
   uint32_t classes() const { return static_cast<uint32_t>(joint_tag_.size()); }
   const std::string& coarse_of(uint32_t joint) const { return coarse_[joint_pos_[joint]]; }
   const std::string& fine_of(uint32_t joint) const { return labels_[joint_tag_[joint]]; }
@@ -79,13 +71,10 @@ class Tagger final : public Component {
   // [first, last) only); returns the roles added, as context_features() skips them.
   unsigned add_neighbour_rows(const uint32_t* cached, size_t n, size_t i, const uint32_t* first,
                               const uint32_t* last, int32_t* scores) const;
-  // Fills pos_ends_ and pos_labels_ from the label tables.
-  void group_by_pos();
   // Greedy left-to-right tagging of n words with `weights`; writes joint label indexes to
-  // `out`. cached[i] is the word cache entry of word i or KeyTable::kMissing (nullptr: none);
-  // pos[i] the coarse POS word i must keep, or kAnyPos (nullptr: none).
+  // `out`. cached[i] is the word cache entry of word i or KeyTable::kMissing (nullptr: none).
   void decode(const SparseWeights& weights, const WordInfo* words, const uint32_t* cached,
-              const uint32_t* pos, size_t n, uint32_t* out, Scratch& scratch) const;
+              size_t n, uint32_t* out, Scratch& scratch) const;
   // The labels allowed for a word: [first, last), or nullptrs when any label is.
   std::pair<const uint32_t*, const uint32_t*> allowed_labels(const WordInfo& word) const;
   // Trains weights (tagger_train.cc) visiting the sentences in an order drawn from `seed`.
@@ -125,13 +114,6 @@ class Tagger final : public Component {
   uint32_t neighbour_forms_ = 0;
   std::vector<int16_t> neighbour_rows_;         // ((entry * kNeighbours) + role) * classes
   std::vector<unsigned char> neighbour_roles_;  // per entry, bit (1 << role): has a row
-  // The joint labels of each coarse POS: pos_labels_[pos_ends_[p-1], pos_ends_[p]).
-  std::vector<uint32_t> pos_ends_;
-  std::vector<uint32_t> pos_labels_;
-  // Trained with TagTarget::kFeatures: (lower-cased form, coarse POS) -> the joint label that
-  // training gave that word with that POS (nearly) always, often enough. A word whose POS
-  // must be kept takes it from here instead of being scored.
-  KeyTable settled_;
 };
 
 }  // namespace parlune::detail

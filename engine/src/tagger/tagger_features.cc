@@ -66,39 +66,6 @@ inline uint64_t f2(uint64_t t, uint64_t a, uint64_t b) {
 
 }  // namespace
 
-void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out) {
-  lower_utf8(form, lower);
-  if (std::string_view sign = sign_stand_in(lower); !sign.empty()) lower.assign(sign);
-  out.lower = nonzero_key(hash_bytes(lower, 1));
-  out.raw = nonzero_key(hash_bytes(form, 2));
-  word_shape(form, scratch);
-  out.shape = hash_bytes(scratch, 3);
-  for (size_t k = 0; k < 3; ++k) {
-    out.prefix[k] =
-        hash_bytes(std::string_view(lower).substr(0, prefix_bytes(lower, k + 1)), 10 + k);
-  }
-  for (size_t k = 0; k < 5; ++k) {
-    size_t len = suffix_bytes(lower, k + 1);
-    out.suffix[k] = hash_bytes(std::string_view(lower).substr(lower.size() - len), 20 + k);
-  }
-  out.flags = word_flags(form);
-}
-
-void describe_context(WordInfo* words, size_t n) {
-  constexpr size_t kReach = 3;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned count = 0;
-    size_t from = i >= kReach ? i - kReach : 0, to = std::min(n, i + kReach + 1);
-    for (size_t j = from; j < to; ++j) count += j != i && (words[j].flags & kInitialUpper);
-    words[i].capitals_near = count;
-  }
-  static const uint64_t double_quote = nonzero_key(hash_bytes("\"", 2));
-  unsigned quotes = 0;
-  for (size_t i = 0; i < n; ++i) {
-    words[i].quote = words[i].raw == double_quote ? 1 + (quotes++ % 2) : 0;
-  }
-}
-
 uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count) {
   uint32_t band = count == 0 ? 0 : count == 1 ? 1 : count < 5 ? 2 : 3;
   uint64_t h = hash_combine(0x51ed27, band);

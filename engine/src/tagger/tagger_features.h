@@ -1,5 +1,5 @@
-// Feature extraction for the tagger: per-word descriptions computed once per token, and
-// the context features of one position given the tags predicted to its left.
+// Feature extraction for the tagger: the features of a word's description and its ambiguity
+// classes, and the context features of one position given the tags predicted to its left.
 #pragma once
 
 #include <cstdint>
@@ -7,29 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/word_description.h"
+
 namespace parlune::detail {
-
-// Hashes describing one word.
-struct WordInfo {
-  uint64_t lower = 0;  // lower-cased form
-  uint64_t raw = 0;    // form as written
-  uint64_t shape = 0;
-  uint64_t prefix[3] = {};  // 1..3 characters
-  uint64_t suffix[5] = {};  // 1..5 characters
-  uint64_t amb = 0;         // ambiguity class: the tags the training data allows
-  uint64_t amb_raw = 0;     // the same for the form as written
-  uint64_t lex = 0;         // the tags an outside lexicon gives the lower-cased form
-  unsigned flags = 0;
-  unsigned capitals_near = 0;  // capitalised words among the three on each side
-  unsigned quote = 0;          // for '"': 1 when it opens a quotation, 2 when it closes one
-};
-
-// Fills everything but the ambiguity classes and the context fields. `lower` receives the
-// lower-cased form.
-void describe_word(std::string_view form, std::string& lower, std::string& scratch, WordInfo& out);
-
-// Fills `capitals_near` and `quote` of n consecutive words.
-void describe_context(WordInfo* words, size_t n);
 
 // Hash of an ambiguity class: a sorted list of label indexes and a frequency band.
 uint64_t ambiguity_hash(const std::vector<uint32_t>& labels, uint32_t count);

@@ -28,17 +28,10 @@ constexpr double kAmbShare = 0.1;     // a label joins a word's ambiguity class 
 constexpr uint32_t kSureCount = 20;   // a word this frequent ...
 constexpr double kSureShare = 0.995;  // ... with one label this dominant is tagged by lookup
 constexpr double kMinShare = 0.0075;  // weights below this share of the largest are dropped
-// A word's label among those of one coarse POS is settled by lookup when the word had that POS
-// this often, with one label this dominant and at most kSettledOthers times another label
-// (a frequent word's rare other labels are often a construction the context shows).
-constexpr uint32_t kSettledCount = 20;
-constexpr double kSettledShare = 0.99;
-constexpr uint32_t kSettledOthers = 2;
 constexpr size_t kCacheWords = 5000;  // most frequent forms, scored once at load time
 constexpr uint32_t kCacheMinCount = 2;
 constexpr uint32_t kSeed = 20261216;
 constexpr int kModels = 8;         // models averaged (each trained in a different sentence order)
-constexpr int kFeatureModels = 4;  // the same for the morphologizer, whose labels are many
 // Every kCaseEvery-th training sentence is also learnt upper-cased and (another one)
 // title-cased, so that headlines and text in capitals are tagged like running text.
 constexpr size_t kCaseEvery = 10;
@@ -66,14 +59,7 @@ uint64_t ambiguity_of(const Counts& counts, const Counts* minus) {
   return ambiguity_hash(labels, total);
 }
 
-// The second half of a joint label.
-std::string target_name(const ConlluLine& line, TagTarget target) {
-  return target == TagTarget::kFineTag ? fine_tag(line) : line.cols[FEATS];
-}
-
-std::string joint_name(const ConlluLine& line, TagTarget target) {
-  return line.cols[UPOS] + "\t" + target_name(line, target);
-}
+std::string joint_name(const ConlluLine& line) { return line.cols[UPOS] + "\t" + fine_tag(line); }
 
 // Case-changed copies of a sentence's forms: kCaseEvery-th sentences upper-cased, others
 // title-cased; none for the rest.
@@ -104,32 +90,6 @@ std::map<uint64_t, uint64_t> lexicon_classes(const Lexicon& lexicon) {
   return out;
 }
 
-// (lower-cased form, coarse POS) keys of the words whose label that POS settles (see
-// kSettledCount), with that label; `keys` in sorted order.
-std::vector<std::pair<uint64_t, uint32_t>> settled_labels(const TagCounts& counts,
-                                                          const std::vector<uint64_t>& keys,
-                                                          const std::vector<uint32_t>& joint_pos) {
-  std::vector<std::pair<uint64_t, uint32_t>> settled;
-  struct PosCounts {
-    uint32_t total = 0, best = 0, best_label = 0;
-  };
-  std::map<uint32_t, PosCounts> by_pos;
-  for (uint64_t key : keys) {
-    by_pos.clear();
-    for (const auto& [label, c] : counts.at(key)) {
-      PosCounts& p = by_pos[joint_pos[label]];
-      p.total += c;
-      if (c > p.best) p.best = c, p.best_label = label;
-    }
-    for (const auto& [pos, p] : by_pos) {
-      if (p.total >= kSettledCount && p.best >= kSettledShare * p.total &&
-          p.total - p.best <= kSettledOthers)
-        settled.push_back({settled_key(key, pos), p.best_label});
-    }
-  }
-  return settled;
-}
-
 }  // namespace
 
 std::pair<double, double> Tagger::evaluate(const SparseWeights& weights,
@@ -140,7 +100,7 @@ std::pair<double, double> Tagger::evaluate(const SparseWeights& weights,
   Scratch scratch;
   for (const Example* ex : dev) {
     out.resize(ex->words.size());
-    decode(weights, ex->words.data(), nullptr, nullptr, ex->words.size(), out.data(), scratch);
+    decode(weights, ex->words.data(), nullptr, ex->words.size(), out.data(), scratch);
     for (size_t i = 0; i < out.size(); ++i) {
       ++total;
       if (ex->gold[i] >= classes) continue;
@@ -161,8 +121,7 @@ RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
   std::vector<const Example*> order = train;
   std::vector<uint64_t> features;
   std::vector<int64_t> scores(classes);
-  double best_score = -1;
-  RawWeights best;
+  BestEpoch best;
   for (int epoch = 1; epoch <= epochs; ++epoch) {
     shuffle_order(order, rng);
     for (const Example* ex : order) {
@@ -185,30 +144,23 @@ RawWeights Tagger::train_weights(const std::vector<const Example*>& train,
     auto [pos_acc, tag_acc] = evaluate(weights, dev);
     log << "tagger epoch " << epoch << ": dev pos " << pos_acc << "%, tag " << tag_acc << "%, "
         << weights.feature_count() << " features\n";
-    if (pos_acc + tag_acc > best_score) {
-      best_score = pos_acc + tag_acc;
-      best = std::move(raw);
-      if (best_epoch) *best_epoch = epoch;
-    }
+    best.offer(epoch, pos_acc + tag_acc, std::move(raw));
   }
-  if (dev.empty()) {
-    if (best_epoch) *best_epoch = epochs;
-    return trainer.averaged_raw();
-  }
-  return best;
+  if (best_epoch) *best_epoch = dev.empty() ? epochs : best.epoch;
+  return dev.empty() ? trainer.averaged_raw() : std::move(best.weights);
 }
 
 std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
                                       const std::vector<ConlluSentence>& dev,
-                                      const Lexicon& lexicon, std::ostream& log, TagTarget target) {
+                                      const Lexicon& lexicon, std::ostream& log) {
   std::unique_ptr<Tagger> tagger(new Tagger());
   // Label sets, in sorted order so that training is deterministic.
   std::map<std::string, uint32_t> joint_ids, tag_ids, pos_ids;
   for (const auto& s : train) {
     for (const auto& line : s.lines) {
       if (line.kind != ConlluLine::Kind::Word) continue;
-      joint_ids[joint_name(line, target)] = 0;
-      tag_ids[target_name(line, target)] = 0;
+      joint_ids[joint_name(line)] = 0;
+      tag_ids[fine_tag(line)] = 0;
       pos_ids[line.cols[UPOS]] = 0;
     }
   }
@@ -264,7 +216,7 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
       ex.words.emplace_back();
       WordInfo& w = ex.words.back();
       describe_word(line.cols[FORM], lower, scratch, w);
-      ex.gold.push_back(joint_ids.at(joint_name(line, target)));
+      ex.gold.push_back(joint_ids.at(joint_name(line)));
       counts[w.lower][ex.gold.back()]++;
       fold_counts[fold][w.lower][ex.gold.back()]++;
       raw_counts[w.raw][ex.gold.back()]++;
@@ -345,8 +297,6 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
     }
     tagger->word_amb_ = KeyTable(word_amb);
     tagger->allowed_ = KeyTable(allowed);
-    if (target == TagTarget::kFeatures)
-      tagger->settled_ = KeyTable(settled_labels(counts, keys, tagger->joint_pos_));
   }
 
   // Dev set, described like new text.
@@ -357,7 +307,7 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
       if (line.kind != ConlluLine::Kind::Word) continue;
       ex.words.emplace_back();
       describe_word(line.cols[FORM], lower, scratch, ex.words.back());
-      auto it = joint_ids.find(joint_name(line, target));
+      auto it = joint_ids.find(joint_name(line));
       ex.gold.push_back(it == joint_ids.end() ? classes : it->second);
     }
     for (WordInfo& w : ex.words) tagger->lookup_ambiguity(w);
@@ -374,7 +324,7 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   std::vector<RawWeights> parts;
   parts.push_back(tagger->train_weights(all, dev_all, kMaxEpochs, kSeed, &epochs, log));
   log << "tagger: kept epoch " << epochs << "\n";
-  const int models = target == TagTarget::kFineTag ? kModels : kFeatureModels;
+  const int models = kModels;
   for (int m = 1; m < models; ++m) {
     parts.push_back(tagger->train_weights(all, {}, epochs, kSeed + m, nullptr, log));
   }
@@ -402,7 +352,6 @@ std::unique_ptr<Tagger> Tagger::train(const std::vector<ConlluSentence>& train,
   for (const auto& entry : by_count) tagger->cached_forms_.push_back(*entry.second);
   tagger->build_cache();
   tagger->build_neighbour_rows();
-  tagger->group_by_pos();
   return tagger;
 }
 

@@ -1,5 +1,6 @@
 #include "train/trainer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -84,6 +85,19 @@ std::string describe(const ModelMeta& m, const std::string& treebank) {
          m.engine_version + ".";
 }
 
+// Scores the model folder as written, loaded back like any user would, and writes the
+// figures into its meta.json.
+void write_accuracy(const std::string& dir, ModelMeta& meta,
+                    const std::vector<ConlluSentence>& dev,
+                    const std::vector<ConlluSentence>& test, std::ostream& log) {
+  const auto nlp = Pipeline::load(dir);
+  Json accuracy = {{"dev", accuracy_figures(*nlp, dev)}};
+  if (!test.empty()) accuracy["test"] = accuracy_figures(*nlp, test);
+  meta.accuracy_json = accuracy.dump();
+  write_meta(dir, meta);
+  log << "accuracy: " << accuracy.dump() << '\n';
+}
+
 }  // namespace
 
 // The licence named in LICENSE.txt beside the training file, as a short name: the first known
@@ -141,6 +155,21 @@ std::vector<std::string> default_pipeline(const std::string& /*lang*/) {
   return {"senter", "tagger", "attribute_ruler", "morphologizer", "lemmatizer"};
 }
 
+void retrain_component(const TrainOptions& o, const std::string& name, std::ostream& log) {
+  ModelMeta meta = read_meta(o.out_dir);
+  if (std::find(meta.pipeline.begin(), meta.pipeline.end(), name) == meta.pipeline.end())
+    throw Error("The model " + o.out_dir + " has no component '" + name + "'.");
+  const auto train = read_conllu_file(o.train_path);
+  const auto dev = read_conllu_file(o.dev_path);
+  std::vector<ConlluSentence> test;
+  if (!o.test_path.empty()) test = read_conllu_file(o.test_path);
+  Lexicon lexicon;
+  if (!o.lexicon_path.empty()) lexicon = Lexicon::read_file(o.lexicon_path);
+  log << name << ": training\n";
+  meta.labels[name] = train_component(name, train, dev, lexicon, o.out_dir, log);
+  write_accuracy(o.out_dir, meta, dev, test, log);
+}
+
 }  // namespace parlune::detail
 
 namespace parlune {
@@ -196,13 +225,8 @@ void train_model(const TrainOptions& o, std::ostream& log) {
   meta.sources_json = sources.dump();
   write_meta(o.out_dir, meta);
 
-  // Accuracy of the model as written, loaded back like any user would.
-  const auto nlp = Pipeline::load(o.out_dir);
-  Json accuracy = {{"dev", accuracy_figures(*nlp, dev)}};
-  if (!test.empty()) accuracy["test"] = accuracy_figures(*nlp, test);
-  meta.accuracy_json = accuracy.dump();
-  write_meta(o.out_dir, meta);
-  log << "accuracy: " << accuracy.dump() << '\n' << "model written to " << o.out_dir << '\n';
+  write_accuracy(o.out_dir, meta, dev, test, log);
+  log << "model written to " << o.out_dir << '\n';
 }
 
 }  // namespace parlune

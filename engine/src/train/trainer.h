@@ -16,4 +16,9 @@ std::vector<std::string> default_pipeline(const std::string& lang);
 // without that file.
 std::string license_of(const std::string& train_path);
 
+// Trains the component `name` of the model folder o.out_dir again from o's data, as
+// train_model() would, and refreshes meta.json: that component's labels and the accuracy
+// figures. The other files stay as they are.
+void retrain_component(const TrainOptions& o, const std::string& name, std::ostream& log);
+
 }  // namespace parlune::detail
