@@ -39,6 +39,14 @@ void ModelChooser::refill() {
   }
 }
 
+void ModelChooser::refillKeepingChoice() {
+  const std::optional<QString> kept = selectedKey();
+  refill();
+  if (!kept) return;
+  const int index = list_->findData(*kept);
+  if (index >= 0) list_->setCurrentIndex(index);
+}
+
 std::optional<QString> ModelChooser::selectedKey() const {
   if (list_->count() == 0) return std::nullopt;
   return list_->currentData().toString();

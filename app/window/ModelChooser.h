@@ -30,6 +30,9 @@ class ModelChooser : public QObject {
   // Rebuilds the list from the installed models, sorted by language name, model name and key;
   // the entry of the default model is current again.
   void refill();
+  // Rebuilds the list like refill(), but the model that was current stays current when it is
+  // still installed; otherwise the default model's entry is.
+  void refillKeepingChoice();
   // The model key of the current entry; no value when the list is empty.
   std::optional<QString> selectedKey() const;
   // The text of the current entry ("English (en_core_web_sm-1.1.0)").

@@ -259,6 +259,44 @@ class TestModelManager : public QObject {
     QCOMPARE(window.comboBoxLanguage->count(), 2);
     QCOMPARE(window.comboBoxLanguage->currentText(), forEngine("English (en_core_web_sm-1.0.0)"));
   }
+
+  // The model chosen before the visit stays chosen while it is still installed.
+  void choiceKeptOnClose_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("removedMeanwhile");  // a build folder deleted while open
+    QTest::addColumn<QString>("current");
+    const QString de = "de_core_news_sm-1.0.0", en = "en_core_web_sm-1.0.0",
+                  fr = "fr_core_news_sm-1.0.0";
+    QTest::newRow("German kept") << de << QString() << de;
+    QTest::newRow("German kept, French removed") << de << fr << de;
+    QTest::newRow("English kept") << en << QString() << en;
+    QTest::newRow("German removed: the default") << de << de << en;
+  }
+
+  void choiceKeptOnClose() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, removedMeanwhile);
+    QFETCH(QString, current);
+    Fixture f;
+    for (const QString key : {"de_core_news_sm-1.0.0", "en_core_web_sm-1.0.0",
+                              "fr_core_news_sm-1.0.0"})
+      f.resources.addTinyModelFolder(key);
+    MainWindow window;
+    QCOMPARE(window.comboBoxLanguage->currentData().toString(),
+             QString("en_core_web_sm-1.0.0"));  // the start-up choice
+    window.comboBoxLanguage->setCurrentIndex(window.comboBoxLanguage->findData(chosen));
+    QTimer::singleShot(0, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* manager = qobject_cast<LanguageModelManager*>(widget)) {
+          if (!removedMeanwhile.isEmpty())
+            QDir(f.resources.builds() + "/" + removedMeanwhile).removeRecursively();
+          manager->reject();
+        }
+    });
+    window.actionLanguage_Model_Manager->trigger();
+    QCOMPARE(window.comboBoxLanguage->count(), removedMeanwhile.isEmpty() ? 3 : 2);
+    QCOMPARE(window.comboBoxLanguage->currentData().toString(), current);
+  }
 };
 
 QTEST_MAIN(TestModelManager)
