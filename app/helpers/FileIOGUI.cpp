@@ -60,9 +60,22 @@ void FileIOGUI::setFileType() {
   filters << QStringLiteral("All Files (*.*)");
 }
 
+QStringList FileIOGUI::openFilters() const {
+  QStringList patterns;
+  for (const QString& extension : validExtensions) {
+    const QString filter = filterFor(extension);
+    if (filter.isEmpty()) continue;
+    const int open = filter.lastIndexOf(QLatin1Char('('));
+    patterns << filter.mid(open + 1, filter.size() - open - 2);
+  }
+  if (patterns.size() < 2) return filters;
+  return QStringList{QStringLiteral("Supported Documents (%1)").arg(patterns.join(QLatin1Char(' ')))} +
+         filters;
+}
+
 QStringList FileIOGUI::openFiles(QWidget* parent, const QString& caption) {
   const QStringList chosen = fileIO.natural_sort(dialogs.getOpenFileNames(
-      parent, caption, load_directory, filters.join(QStringLiteral(";;"))));
+      parent, caption, load_directory, openFilters().join(QStringLiteral(";;"))));
   if (!chosen.isEmpty()) {
     const QString folder = existingFolderOf(chosen.first());
     if (!folder.isEmpty()) load_directory = folder;

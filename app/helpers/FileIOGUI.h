@@ -33,6 +33,10 @@ class FileIOGUI {
   // then "All Files (*.*)".
   void setFileType();
 
+  // The filters of the Open File(s) dialog: with more than one known extension, first one
+  // that shows every supported document at once, then `filters`.
+  QStringList openFilters() const;
+
   // Open File(s) dialog starting in `load_directory`; the chosen paths in natural order,
   // unfiltered. Remembers the folder of the first path. Empty when cancelled.
   QStringList openFiles(QWidget* parent = nullptr,

@@ -65,6 +65,8 @@ class TestFileIO : public QObject {
   void walkLimit();
   void filters_data();
   void filters();
+  void openFilters_data();
+  void openFilters();
   void openDirScansRecursively_data();
   void openDirScansRecursively();
   void openDirCancelledOrEmpty();
@@ -197,6 +199,29 @@ void TestFileIO::filters() {
   QCOMPARE(FileIOGUI().filters, QStringList({"Text Documents (*.txt *.TXT)", "All Files (*.*)"}));
 }
 
+void TestFileIO::openFilters_data() {
+  QTest::addColumn<QStringList>("extensions");
+  QTest::addColumn<QString>("first");  // the filter offered before `filters`, if any
+  QTest::newRow("main window") << QStringList{".txt", ".pdf", ".docx"}
+                               << "Supported Documents (*.txt *.TXT *.pdf *.PDF *.docx *.DOCX)";
+  QTest::newRow("unknown ones left out")
+      << QStringList{".csv", ".pdf", ".zip"} << "Supported Documents (*.pdf *.PDF *.zip *.ZIP)";
+  QTest::newRow("one known: nothing to join") << QStringList{".txt", ".csv"} << QString();
+  QTest::newRow("none known") << QStringList{".csv"} << QString();
+}
+
+void TestFileIO::openFilters() {
+  QFETCH(QStringList, extensions);
+  QFETCH(QString, first);
+  FileIOGUI gui(extensions);
+  QCOMPARE(gui.openFilters(), first.isEmpty() ? gui.filters : QStringList{first} + gui.filters);
+  // The save dialog keeps the plain list.
+  FakeDialogs fake;
+  gui.dialogs = fake.seam();
+  gui.saveFile(nullptr, "Save file", "out.txt");
+  QCOMPARE(fake.lastFilter, gui.filters.join(";;"));
+}
+
 void TestFileIO::openDirScansRecursively_data() {
   QTest::addColumn<QStringList>("files");  // below the chosen folder
   QTest::addColumn<QStringList>("found");
@@ -262,7 +287,8 @@ void TestFileIO::openFilesSortsAndRemembersFolder() {
   QCOMPARE(gui.openFiles(nullptr), QStringList());  // cancelled: nothing changes
   QCOMPARE(fake.lastDir, QDir::homePath());
   QCOMPARE(fake.lastCaption, QString("Open file(s)"));
-  QCOMPARE(fake.lastFilter, gui.filters.join(";;"));
+  QCOMPARE(fake.lastFilter,
+           "Supported Documents (*.txt *.TXT *.pdf *.PDF *.docx *.DOCX);;" + gui.filters.join(";;"));
   QCOMPARE(gui.load_directory, QDir::homePath());
 
   fake.files = QStringList{q + "/x10.txt", q + "/x2.csv", dir.path() + "/z/a.txt"};
