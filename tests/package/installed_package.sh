@@ -40,6 +40,7 @@ deb=$("$root/tools/build-package.sh" "$build" "$work/pkg")
 echo "package: $(basename "$deb")"
 version=$(dpkg-deb -f "$deb" Version)
 dpkg-deb -f "$deb" Depends | grep -q 'libqt5widgets5' || fail "Depends lacks the Qt libraries"
+dpkg-deb -f "$deb" Recommends | grep -q 'pdf-viewer' || fail "Recommends names no PDF viewer"
 
 echo "--- [${SECONDS}s] lintian"
 lintian --fail-on error "$deb" || fail "lintian found errors"
