@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "helpers/AppConfig.h"
+#include "helpers/FileWrite.h"
 #include "helpers/ShippedResources.h"
 
 namespace {
@@ -41,8 +42,12 @@ QString installedCopyFolder(const QString& executableDir) {
   return QDir::cleanPath(executableDir + QStringLiteral("/../share/parlune"));
 }
 
-bool copyTree(const QString& from, const QString& to) {
-  if (!QDir().mkpath(to)) return false;
+bool copyTree(const QString& from, const QString& to, QString* why) {
+  const auto ok = [why](const QString& error) {
+    if (why) *why = error;
+    return error.isEmpty();
+  };
+  if (!ok(file_write::makeFolder(to))) return false;
   QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                   QDirIterator::Subdirectories);
   const QDir source(from);
@@ -52,8 +57,8 @@ bool copyTree(const QString& from, const QString& to) {
     const QString target = QDir(to).filePath(source.relativeFilePath(path));
     if (info.isSymLink()) continue;
     if (info.isDir()) {
-      if (!QDir().mkpath(target)) return false;
-    } else if (!QFile::exists(target) && !QFile::copy(path, target)) {
+      if (!ok(file_write::makeFolder(target))) return false;
+    } else if (!QFile::exists(target) && !ok(file_write::copyFile(path, target))) {
       return false;
     }
   }

@@ -41,7 +41,8 @@ QString installedCopyFolder(const QString& executableDir);
 QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy,
                                const ShippedFileChanged& changed = {});
 
-// Copies the folder tree `from` into `to` (created when missing); false on the first failure.
-bool copyTree(const QString& from, const QString& to);
+// Copies the folder tree `from` into `to` (created when missing); false on the first failure,
+// whose path and reason then go to `why` when given.
+bool copyTree(const QString& from, const QString& to, QString* why = nullptr);
 
 }  // namespace resources

@@ -22,6 +22,7 @@ LanguageModelManager::LanguageModelManager(const ModelStore& store, QWidget* /*o
   model_sizes = model_release::read_model_sizes(model_sizes_path);
 
   engine_version = QString::fromStdString(parlune::engine_version());
+  store.removeStalePartials();
   available_models = store.installed();
 
   network_ = new QNetworkAccessManager(this);

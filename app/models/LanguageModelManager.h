@@ -8,8 +8,10 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStorageInfo>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "helpers/FileIOGUI.h"
 #include "models/ModelStore.h"
@@ -42,6 +44,13 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   ModelDownloader* downloader() const { return downloader_; }
   // The file dialog of "Install from file..."; tests answer it.
   FileDialogs fileDialogs = FileDialogs::system();
+  // The bytes free for a new file in a folder, negative when unknown; tests answer it.
+  std::function<qint64(const QString& folder)> freeSpace = [](const QString& folder) {
+    return QStorageInfo(folder).bytesAvailable();
+  };
+  // Why the package of `key` cannot be downloaded for lack of space in the package folder,
+  // or an empty text (also when its size is not known).
+  QString spaceProblem(const QString& key) const;
 
   // The installed models as last read, and the keys of the ticked models.
   const InstalledModelMap& installedModels() const { return available_models; }

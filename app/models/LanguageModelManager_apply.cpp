@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "helpers/FileWrite.h"
 #include "models/LanguageModelManager.h"
 #include "models/ModelDownloader.h"
 #include "models/ModelPackageCheck.h"
@@ -27,6 +28,7 @@ void LanguageModelManager::on_accept() {
   if (applying) return;
   setApplying(true);
   failures.clear();
+  store.removeStalePartials();
   deletionPass();
   available_models = store.installed();
   QStringList keys = language_model_library.values();
@@ -64,10 +66,26 @@ void LanguageModelManager::deletionPass() {
   plainTextEditDelete->setPlainText(items_to_remove.join(QLatin1Char(';')));
 }
 
+QString LanguageModelManager::spaceProblem(const QString& key) const {
+  const qint64 size = model_sizes.value(ModelKey::parse(key)->packageFileName(), 0);
+  const qint64 free = freeSpace(store.packageFolder());
+  if (size <= 0 || free < 0 || free >= size) return QString();
+  return QStringLiteral("Not enough free space: it needs %1, %2 free on %3.")
+      .arg(file_write::megabytes(size), file_write::megabytes(free),
+           QDir::toNativeSeparators(store.packageFolder()));
+}
+
 void LanguageModelManager::download_model(const QString& key) {
   progressBar->setValue(0);
   downloading = key;
   const ModelKey modelKey = *ModelKey::parse(key);
+  const QString noSpace = spaceProblem(key);
+  if (!noSpace.isEmpty()) {
+    // Reported from the event loop, as the downloader reports its failures.
+    QMetaObject::invokeMethod(
+        this, [this, key, noSpace] { downloadFinished(key, noSpace); }, Qt::QueuedConnection);
+    return;
+  }
   downloader_->start(modelKey, model_release::download_address(modelKey), store);
 }
 

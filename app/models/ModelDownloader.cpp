@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QSslError>
 
+#include "helpers/FileWrite.h"
 #include "models/ModelPackageCheck.h"
 
 namespace {
@@ -73,9 +74,9 @@ void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelSto
   if (!sslError.isEmpty()) return failSoon(sslError);
 
   file_ = createFile(store.partialPackagePath(key));
-  if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return failSoon(QStringLiteral("Could not write to the package folder %1: %2.")
-                        .arg(QDir::toNativeSeparators(store.packageFolder()), file_->errorString()));
+  // Unbuffered: a failed write reports the system's reason at once.
+  if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    return failSoon(writeError());
 
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -123,8 +124,8 @@ void ModelDownloader::onReadyRead() {
 
 bool ModelDownloader::writeChunk(const QByteArray& chunk) {
   if (chunk.isEmpty()) return true;
-  if (file_->write(chunk) != chunk.size()) {
-    fail(QStringLiteral("Could not write to the package folder: %1.").arg(file_->errorString()));
+  if (const QString reason = file_write::writeAll(*file_, chunk); !reason.isEmpty()) {
+    fail(writeError(reason));
     return false;
   }
   received_ += chunk.size();
@@ -182,13 +183,18 @@ QString ModelDownloader::transferProblem() const {
 QString ModelDownloader::install() {
   const bool flushed = file_->flush();
   file_->close();
-  if (!flushed || file_->error() != QFileDevice::NoError)
-    return QStringLiteral("Could not write to the package folder: %1.").arg(file_->errorString());
+  if (!flushed || file_->error() != QFileDevice::NoError) return writeError();
   QString problem = check_model_package(file_->fileName(), key_->text());
   if (!problem.isEmpty())
     return QStringLiteral("The downloaded file is no valid model package. %1")
         .arg(problem.replace(file_->fileName(), key_->packageFileName()));
   return store_->placePackage(file_->fileName(), *key_);
+}
+
+QString ModelDownloader::writeError(const QString& reason) const {
+  return QStringLiteral("Could not write to the package folder %1: %2.")
+      .arg(QDir::toNativeSeparators(store_->packageFolder()),
+           reason.isEmpty() ? file_write::reasonOf(*file_) : reason);
 }
 
 void ModelDownloader::onNoData() {

@@ -59,6 +59,8 @@ class ModelDownloader : public QObject {
   QString transferProblem() const;
   // Checks the complete temporary file and moves it into place.
   QString install();
+  // "Could not write to the package folder …: <reason>", by default the file's own reason.
+  QString writeError(const QString& reason = QString()) const;
   void fail(const QString& error);
   void succeed();
   // Stops listening to the reply and drops it, with the temporary file.

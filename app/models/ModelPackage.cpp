@@ -69,9 +69,11 @@ QString installModelFolder(const QString& modelFolder, const QString& buildFolde
   const QString staging = build.filePath(QStringLiteral(".%1.partial").arg(name));
   const QString old = build.filePath(QStringLiteral(".%1.old").arg(name));
   QDir(staging).removeRecursively();
-  if (!rename(modelFolder, staging) && !resources::copyTree(modelFolder, staging)) {
+  QString why;
+  if (!rename(modelFolder, staging) && !resources::copyTree(modelFolder, staging, &why)) {
     QDir(staging).removeRecursively();
-    return QStringLiteral("Could not copy the model into %1.").arg(buildFolder);
+    return QStringLiteral("Could not copy the model into %1. %2")
+        .arg(QDir::toNativeSeparators(buildFolder), why);
   }
   const bool hadTarget = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
   if (hadTarget) {

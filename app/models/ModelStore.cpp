@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <filesystem>
 #include <system_error>
 
+#include "helpers/FileWrite.h"
+#include "helpers/ProcessAlive.h"
 #include "models/ModelPackage.h"
 #include "parlune/nlp.h"
 
@@ -91,6 +94,21 @@ QString ModelStore::partialPackagePath(const ModelKey& key) const {
                     .arg(QCoreApplication::applicationPid()));
 }
 
+QStringList ModelStore::removeStalePartials() const {
+  // ".<package file name>.<process id>.part", as partialPackagePath names them.
+  static const QRegularExpression name(QStringLiteral("^\\..+\\.whl\\.(\\d+)\\.part$"));
+  QStringList removed;
+  for (const QString& file : listing(packageFolder_, QDir::Files | QDir::Hidden)) {
+    const QRegularExpressionMatch match = name.match(file);
+    if (!match.hasMatch()) continue;
+    bool ok = false;
+    const qint64 pid = match.captured(1).toLongLong(&ok);
+    if (!ok || process_alive::isRunning(pid)) continue;
+    if (QFile::remove(QDir(packageFolder_).filePath(file))) removed << file;
+  }
+  return removed;
+}
+
 QString ModelStore::placePackage(const QString& partial, const ModelKey& key) const {
   const QString target = packagePath(key);
   std::error_code ec;
@@ -104,11 +122,10 @@ QString ModelStore::placePackage(const QString& partial, const ModelKey& key) co
 QString ModelStore::install(const QString& source, const ModelKey& key) const {
   const QString partial = partialPackagePath(key);
   QFile::remove(partial);
-  QFile input(source);
-  if (!input.copy(partial)) {
+  const QString copyError = file_write::copyFile(source, partial);
+  if (!copyError.isEmpty()) {
     QFile::remove(partial);
-    return QStringLiteral("Could not copy it into the package folder %1: %2.")
-        .arg(QDir::toNativeSeparators(packageFolder_), input.errorString());
+    return QStringLiteral("Could not copy it into the package folder. %1").arg(copyError);
   }
   const QString error = placePackage(partial, key);
   if (!error.isEmpty()) QFile::remove(partial);

@@ -51,6 +51,9 @@ class ModelStore {
   // The hidden name in the package folder under which the package of `key` is written
   // first; the catalogue never lists it.
   QString partialPackagePath(const ModelKey& key) const;
+  // Removes the partial package files of the package folder whose writing process is no
+  // longer running (a download or copy that was killed); returns their names.
+  QStringList removeStalePartials() const;
   // Moves the complete file `partial` into place as the package of `key`, replacing one
   // there; an empty text or the problem.
   QString placePackage(const QString& partial, const ModelKey& key) const;

@@ -244,6 +244,10 @@ class TestModelDownload : public QObject {
                                           << "The server sent no data for 0.5 seconds.";
     QTest::newRow("full disk") << "full"
                                << "No space left on device";
+    // A real write failure of the system, with its reason and the folder.
+    QTest::newRow("device full") << "device full"
+                                 << "Could not write to the package folder %packages%: No space "
+                                    "left on device.";
     QTest::newRow("read-only folder") << "read-only"
                                       << "Read-only file system";
     QTest::newRow("not a zip")
@@ -278,6 +282,10 @@ class TestModelDownload : public QObject {
         return std::make_unique<QFile>(path);
       });
     }
+    if (kind == "device full")
+      QVERIFY(QFile::link("/dev/full", s.resources.store().partialPackagePath(
+                                           *ModelKey::parse("de_core_news_sm-1.0.0"))));
+    cause.replace("%packages%", QDir::toNativeSeparators(s.resources.packages()));
     s.server.setReply(de, answer);
     s.server.setReply(packagePath(forEngine("en_core_web_sm-1.0.0")), reply(200, enPackage_));
     LanguageModelManager& dialog = s.open();
@@ -302,6 +310,32 @@ class TestModelDownload : public QObject {
              QStringList{forEngine("en_core_web_sm-1.0.0-py3-none-any.whl")});
     QVERIFY(dialog.installedModels().containsKey(forEngine("en_core_web_sm-1.0.0")));
     QVERIFY(dialog.treeWidget->isEnabled());
+  }
+
+  // A model larger than the free space of the package folder is not requested; one that
+  // fits still downloads.
+  void freeSpaceChecked() {
+    Setup s(trusted_);
+    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, dePackage_));
+    s.server.setReply(packagePath("en_core_web_sm-1.0.0"), reply(200, enPackage_));
+    LanguageModelManager& dialog = s.open();
+    QStringList asked;
+    dialog.freeSpace = [&asked](const QString& folder) {
+      asked << folder;
+      return qint64(5000000);
+    };
+    tick(dialog, "de_core_news_sm", true);  // 15728640 bytes in the size table
+    tick(dialog, "en_core_web_sm", true);   // 4456447 bytes
+    QVERIFY(s.accept());
+    const auto warnings = s.dialogs.ofKind(dialogs::Kind::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].text.contains("needs 15.7 MB, 5.0 MB free on " +
+                                       QDir::toNativeSeparators(s.resources.packages()) + "."),
+             qPrintable(warnings[0].text));
+    QCOMPARE(asked, QStringList({s.resources.packages(), s.resources.packages()}));
+    QCOMPARE(s.server.requests().filter("de_core_news_sm"), QStringList());
+    QCOMPARE(packageLeftovers(s.resources.packages()),
+             QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
   }
 
   void untrustedCertificateRefused() {

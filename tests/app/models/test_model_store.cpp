@@ -108,6 +108,42 @@ class TestModelStore : public QObject {
     QVERIFY(store.installed().containsKey(key.text()));
   }
 
+  // Partial files whose writer has gone are removed; those of running processes and every
+  // other file stay.
+  void stalePartialsRemoved() {
+    TestResources r;
+    QProcess finished;
+    finished.start("true", QStringList());
+    QVERIFY(finished.waitForStarted());
+    const qint64 gone = finished.processId();
+    QVERIFY(finished.waitForFinished());
+    const QString package = "de_core_news_sm-1.0.0-py3-none-any.whl";
+    const QString stale = QString(".%1.%2.part").arg(package).arg(gone);
+    const QStringList kept = {
+        QString(".%1.%2.part").arg(package).arg(QCoreApplication::applicationPid()),
+        QString(".%1.1.part").arg(package),  // init runs
+        QString(".%1.%2.part.bak").arg(package).arg(gone),
+        QString("%1.%2.part").arg(package).arg(gone),
+        package};
+    for (const QString& name : kept + QStringList{stale}) writeFile(r.packages() + "/" + name);
+    QCOMPARE(r.store().removeStalePartials(), QStringList{stale});
+    QStringList left = QDir(r.packages()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(left, expected);
+  }
+
+  // A copy that fails names the system's reason and the file; nothing is left behind.
+  void installNamesTheReason() {
+    TestResources r;
+    const ModelKey key("de_core_news_sm", "1.0.0");
+    const QString error = r.store().install(r.root() + "/missing.whl", key);
+    QVERIFY2(error.contains(QDir::toNativeSeparators(r.root() + "/missing.whl") +
+                            ": No such file or directory."),
+             qPrintable(error));
+    QCOMPARE(QDir(r.packages()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
   void installCopiesThePackageIn() {
     TestResources r;
     QTemporaryDir source;
