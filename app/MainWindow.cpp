@@ -7,6 +7,8 @@
 #include <QKeySequence>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 #include "documents/get_content.h"
 #include "helpers/WindowSize.h"
@@ -16,6 +18,12 @@
 #include "window/HelpMenu.h"
 #include "window/JobRunner.h"
 #include "window/ModelChooser.h"
+
+namespace {
+
+const QSize kOpeningSize(1344, 756);
+
+}  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setupUi(this);
@@ -29,12 +37,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                                   documentExtensions(), this);
   help_ = new HelpMenu(getBaseNames, *models_, this);
   createModelFolders();
+  models_->store().removeStalePartials();
 
   set_up_language_combobox();
   set_up_output_display();
   connectActions();
   toggleUserData();
-  resize(fittedWindowSize(QSize(1344, 756), QGuiApplication::primaryScreen()->availableGeometry(),
+  resize(fittedWindowSize(kOpeningSize, QGuiApplication::primaryScreen()->availableGeometry(),
                           frameAllowance()));
   center();
 }
@@ -66,6 +75,24 @@ QSize MainWindow::frameAllowance() const {
   if (!known.isEmpty()) return known;
   const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
   return QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + border);
+}
+
+void MainWindow::fitToScreen() {
+  const QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect target = refittedGeometry(geometry(), frameGeometry(), screen->availableGeometry(),
+                                        kOpeningSize);
+  if (target != geometry()) setGeometry(target);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fittedOnShow_) return;
+  fittedOnShow_ = true;
+  // The frame is known once the window manager has framed the window: at once on some
+  // systems, a moment later on others.
+  QTimer::singleShot(0, this, &MainWindow::fitToScreen);
+  QTimer::singleShot(500, this, &MainWindow::fitToScreen);
 }
 
 void MainWindow::connectActions() {
@@ -151,8 +178,9 @@ void MainWindow::open_model_manager() {
   LanguageModelManager manager(models_->store(), this);
   manager.setWindowIcon(QIcon(icon_file));
   manager.exec();
-  // Whatever changed on disk, the list is read again from the folders.
-  set_up_language_combobox();
+  // Whatever changed on disk, the list is read again from the folders; the model chosen
+  // before stays chosen while it is installed.
+  models_->refillKeepingChoice();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

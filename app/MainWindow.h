@@ -34,6 +34,9 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void center();
   // What the window frame adds to the window's size.
   QSize frameAllowance() const;
+  // Once shown, the window manager's frame is known: when it sticks out of the available
+  // area, the window is made smaller by what the frame adds and centred again.
+  void fitToScreen();
 
   ModelChooser& models() const { return *models_; }
   JobRunner& jobs() const { return *jobs_; }
@@ -85,11 +88,13 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void show_processed_user_file(const QString& name);
   void show_scrolled_warning(const QString& message, const QString& scrollmessage);
   void saveFile();
-  // The model manager, run modally; the language list is rebuilt when it closes.
+  // The model manager, run modally; the language list is rebuilt when it closes, keeping the
+  // chosen model when it is still installed.
   void open_model_manager();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void connectActions();
@@ -102,4 +107,5 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   JobRunner* jobs_;
   FileListController* files_;
   HelpMenu* help_;
+  bool fittedOnShow_ = false;
 };

@@ -11,3 +11,13 @@ QPoint centredTopLeft(const QSize& frameSize, const QRect& available) {
   frame.moveCenter(available.center());
   return QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
 }
+
+QRect refittedGeometry(const QRect& window, const QRect& frame, const QRect& available,
+                       const QSize& wanted) {
+  if (available.contains(frame)) return window;
+  const QSize allowance = frame.size() - window.size();
+  const QSize size = fittedWindowSize(wanted, available, allowance);
+  const QPoint frameTopLeft = centredTopLeft(size + allowance, available);
+  // The client area sits inside the frame as before.
+  return QRect(frameTopLeft + (window.topLeft() - frame.topLeft()), size);
+}

@@ -254,6 +254,24 @@ class TestMainWindow : public QObject {
     QCOMPARE(f.dialogs.requests()[0].text, QString("Something went wrong."));
   }
 
+  // Shown and made to stick out of the screen, the window is brought back inside.
+  void fitsTheScreenOnceFramed() {
+    Fixture f;
+    MainWindow& w = f.window;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setGeometry(QRect(screen.topLeft() + QPoint(50, 80), screen.size()));
+    QTRY_VERIFY(!screen.contains(w.frameGeometry()));
+    w.fitToScreen();
+    const QRect frame = w.frameGeometry();
+    QVERIFY2(screen.contains(frame), qPrintable(QString("%1,%2 %3x%4")
+                                                    .arg(frame.x())
+                                                    .arg(frame.y())
+                                                    .arg(frame.width())
+                                                    .arg(frame.height())));
+  }
+
   void startWithoutModel() {
     Fixture f;
     MainWindow& w = f.window;
