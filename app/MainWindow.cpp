@@ -80,8 +80,8 @@ QSize MainWindow::frameAllowance() const {
 void MainWindow::fitToScreen() {
   const QScreen* screen = windowHandle() ? windowHandle()->screen() : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
-  const QRect target = refittedGeometry(geometry(), frameGeometry(), screen->availableGeometry(),
-                                        kOpeningSize);
+  const QRect target =
+      refittedGeometry(geometry(), frameGeometry(), screen->availableGeometry(), kOpeningSize);
   if (target != geometry()) setGeometry(target);
 }
 

@@ -69,7 +69,8 @@ QStringList FileIOGUI::openFilters() const {
     patterns << filter.mid(open + 1, filter.size() - open - 2);
   }
   if (patterns.size() < 2) return filters;
-  return QStringList{QStringLiteral("Supported Documents (%1)").arg(patterns.join(QLatin1Char(' ')))} +
+  return QStringList{
+             QStringLiteral("Supported Documents (%1)").arg(patterns.join(QLatin1Char(' ')))} +
          filters;
 }
 

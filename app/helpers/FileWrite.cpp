@@ -41,8 +41,8 @@ QString copyFile(const QString& source, const QString& target) {
       error = QStringLiteral("Could not read %1: %2.")
                   .arg(QDir::toNativeSeparators(source), reasonOf(input));
     else if (const QString reason = writeAll(output, block); !reason.isEmpty())
-      error = QStringLiteral("Could not write %1: %2.")
-                  .arg(QDir::toNativeSeparators(target), reason);
+      error =
+          QStringLiteral("Could not write %1: %2.").arg(QDir::toNativeSeparators(target), reason);
   }
   output.close();
   if (error.isEmpty() && output.error() != QFileDevice::NoError)

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 
 #if defined(Q_OS_UNIX)
+#include <sys/types.h>
 #include <cerrno>
 #include <csignal>
-#include <sys/types.h>
 #endif
 
 namespace process_alive {

@@ -287,8 +287,8 @@ void TestFileIO::openFilesSortsAndRemembersFolder() {
   QCOMPARE(gui.openFiles(nullptr), QStringList());  // cancelled: nothing changes
   QCOMPARE(fake.lastDir, QDir::homePath());
   QCOMPARE(fake.lastCaption, QString("Open file(s)"));
-  QCOMPARE(fake.lastFilter,
-           "Supported Documents (*.txt *.TXT *.pdf *.PDF *.docx *.DOCX);;" + gui.filters.join(";;"));
+  QCOMPARE(fake.lastFilter, "Supported Documents (*.txt *.TXT *.pdf *.PDF *.docx *.DOCX);;" +
+                                gui.filters.join(";;"));
   QCOMPARE(gui.load_directory, QDir::homePath());
 
   fake.files = QStringList{q + "/x10.txt", q + "/x2.csv", dir.path() + "/z/a.txt"};

@@ -31,8 +31,7 @@ class TestFileWrite : public QObject {
 
     writeFile(dir.filePath("source"), QByteArray(200000, 'y'));
     QCOMPARE(file_write::copyFile(dir.filePath("source"), target),
-             "Could not write " + QDir::toNativeSeparators(target) +
-                 ": No space left on device.");
+             "Could not write " + QDir::toNativeSeparators(target) + ": No space left on device.");
     QVERIFY(!QFileInfo(target).isSymLink());  // the failed copy is gone
   }
 
@@ -40,11 +39,14 @@ class TestFileWrite : public QObject {
     QTest::addColumn<QString>("source");  // below the temporary folder
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("error");  // %1: the temporary folder
-    QTest::newRow("missing source") << "missing" << "copy"
+    QTest::newRow("missing source") << "missing"
+                                    << "copy"
                                     << "Could not read %1/missing: No such file or directory.";
-    QTest::newRow("target in a file") << "source" << "source/copy"
+    QTest::newRow("target in a file") << "source"
+                                      << "source/copy"
                                       << "Could not write %1/source/copy: Not a directory.";
-    QTest::newRow("target is a folder") << "source" << "folder"
+    QTest::newRow("target is a folder") << "source"
+                                        << "folder"
                                         << "Could not write %1/folder: Is a directory.";
   }
   void copyFailures() {
@@ -77,8 +79,7 @@ class TestFileWrite : public QObject {
     QString why;
     QVERIFY(!resources::copyTree(dir.filePath("model"), dir.filePath("file/model"), &why));
     QCOMPARE(why, "Could not create the folder " +
-                      QDir::toNativeSeparators(dir.filePath("file/model")) +
-                      ": Not a directory.");
+                      QDir::toNativeSeparators(dir.filePath("file/model")) + ": Not a directory.");
     QVERIFY(resources::copyTree(dir.filePath("model"), dir.filePath("copy"), &why));
     QVERIFY(QFileInfo(dir.filePath("copy/meta.json")).isFile());
   }

@@ -45,9 +45,8 @@ class TestWindowSize : public QObject {
     QTest::newRow("1280 x 800, panel at the bottom")
         << QRect(0, 0, 1280, 760) << QRect(5, 35, 1270, 730) << QRect(0, 0, 1280, 770)
         << QRect(5, 35, 1270, 720);
-    QTest::newRow("inside: unchanged")
-        << QRect(0, 0, 1920, 1040) << QRect(100, 100, 800, 600) << QRect(95, 65, 810, 640)
-        << QRect(100, 100, 800, 600);
+    QTest::newRow("inside: unchanged") << QRect(0, 0, 1920, 1040) << QRect(100, 100, 800, 600)
+                                       << QRect(95, 65, 810, 640) << QRect(100, 100, 800, 600);
   }
   void refitsWithTheRealFrame() {
     QFETCH(QRect, available);

@@ -278,8 +278,8 @@ class TestModelManager : public QObject {
     QFETCH(QString, removedMeanwhile);
     QFETCH(QString, current);
     Fixture f;
-    for (const QString key : {"de_core_news_sm-1.0.0", "en_core_web_sm-1.0.0",
-                              "fr_core_news_sm-1.0.0"})
+    for (const QString key :
+         {"de_core_news_sm-1.0.0", "en_core_web_sm-1.0.0", "fr_core_news_sm-1.0.0"})
       f.resources.addTinyModelFolder(key);
     MainWindow window;
     QCOMPARE(window.comboBoxLanguage->currentData().toString(),
