@@ -284,7 +284,7 @@ class TestModelDownload : public QObject {
     }
     if (kind == "device full")
       QVERIFY(QFile::link("/dev/full", s.resources.store().partialPackagePath(
-                                           *ModelKey::parse("de_core_news_sm-1.0.0"))));
+                                           *ModelKey::parse(forEngine("de_core_news_sm-1.0.0")))));
     cause.replace("%packages%", QDir::toNativeSeparators(s.resources.packages()));
     s.server.setReply(de, answer);
     s.server.setReply(packagePath(forEngine("en_core_web_sm-1.0.0")), reply(200, enPackage_));
@@ -316,8 +316,8 @@ class TestModelDownload : public QObject {
   // fits still downloads.
   void freeSpaceChecked() {
     Setup s(trusted_);
-    s.server.setReply(packagePath("de_core_news_sm-1.0.0"), reply(200, dePackage_));
-    s.server.setReply(packagePath("en_core_web_sm-1.0.0"), reply(200, enPackage_));
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), reply(200, dePackage_));
+    s.server.setReply(packagePath(forEngine("en_core_web_sm-1.0.0")), reply(200, enPackage_));
     LanguageModelManager& dialog = s.open();
     QStringList asked;
     dialog.freeSpace = [&asked](const QString& folder) {
@@ -335,7 +335,7 @@ class TestModelDownload : public QObject {
     QCOMPARE(asked, QStringList({s.resources.packages(), s.resources.packages()}));
     QCOMPARE(s.server.requests().filter("de_core_news_sm"), QStringList());
     QCOMPARE(packageLeftovers(s.resources.packages()),
-             QStringList{"en_core_web_sm-1.0.0-py3-none-any.whl"});
+             QStringList{forEngine("en_core_web_sm-1.0.0-py3-none-any.whl")});
   }
 
   void untrustedCertificateRefused() {

@@ -265,8 +265,8 @@ class TestModelManager : public QObject {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("removedMeanwhile");  // a build folder deleted while open
     QTest::addColumn<QString>("current");
-    const QString de = "de_core_news_sm-1.0.0", en = "en_core_web_sm-1.0.0",
-                  fr = "fr_core_news_sm-1.0.0";
+    const QString de = forEngine("de_core_news_sm-1.0.0"), en = forEngine("en_core_web_sm-1.0.0"),
+                  fr = forEngine("fr_core_news_sm-1.0.0");
     QTest::newRow("German kept") << de << QString() << de;
     QTest::newRow("German kept, French removed") << de << fr << de;
     QTest::newRow("English kept") << en << QString() << en;
@@ -280,10 +280,10 @@ class TestModelManager : public QObject {
     Fixture f;
     for (const QString key :
          {"de_core_news_sm-1.0.0", "en_core_web_sm-1.0.0", "fr_core_news_sm-1.0.0"})
-      f.resources.addTinyModelFolder(key);
+      f.resources.addTinyModelFolder(forEngine(key));
     MainWindow window;
     QCOMPARE(window.comboBoxLanguage->currentData().toString(),
-             QString("en_core_web_sm-1.0.0"));  // the start-up choice
+             forEngine("en_core_web_sm-1.0.0"));  // the start-up choice
     window.comboBoxLanguage->setCurrentIndex(window.comboBoxLanguage->findData(chosen));
     QTimer::singleShot(0, [&] {
       for (QWidget* widget : QApplication::topLevelWidgets())
