@@ -49,13 +49,21 @@ long peak_rss_kb() {
   return -1;
 }
 
-// Runs `work` over all lines and returns (tokens, CPU seconds, wall seconds).
+// The benchmark text: the sample's lines, `repeats` times over. The sample is held once, so
+// that the peak memory is the engine's and not copies of the text.
+struct Text {
+  std::vector<std::string> sample;
+  size_t repeats = 1;
+};
+
+// Runs `work` over every line of the text and prints tokens, CPU and wall time.
 template <class Work>
-void measure(const char* what, const std::vector<std::string>& lines, Work work) {
+void measure(const char* what, const Text& text, Work work) {
   const auto wall_start = Clock::now();
   const double cpu_start = cpu_seconds();
   size_t tokens = 0;
-  for (const auto& line : lines) tokens += work(line);
+  for (size_t r = 0; r < text.repeats; ++r)
+    for (const auto& line : text.sample) tokens += work(line);
   const double cpu = cpu_seconds() - cpu_start, wall = wall_since(wall_start);
   std::printf("%-34s %9zu tokens  %6.3f s CPU  %10.0f tokens/s (CPU)  %10.0f tokens/s (wall)\n",
               what, tokens, cpu, tokens / cpu, tokens / wall);
@@ -87,14 +95,15 @@ int main(int argc, char** argv) {
 
     const auto nlp = parlune::Pipeline::load(model);
     const auto tokenizer = parlune::detail::load_tokenizer(model);
-    const std::vector<std::string> sample = read_lines(argv[2]);
-    if (sample.empty()) throw parlune::Error("No text lines in " + std::string(argv[2]) + ".");
+    Text lines;
+    lines.sample = read_lines(argv[2]);
+    if (lines.sample.empty())
+      throw parlune::Error("No text lines in " + std::string(argv[2]) + ".");
     size_t sample_tokens = 0;
-    for (const auto& line : sample) sample_tokens += tokenizer->split(line).size();
-    std::vector<std::string> lines;
-    for (size_t tokens = 0; tokens < target; tokens += sample_tokens)
-      lines.insert(lines.end(), sample.begin(), sample.end());
-    std::printf("text: %zu lines, %zu lines after repetition\n", sample.size(), lines.size());
+    for (const auto& line : lines.sample) sample_tokens += tokenizer->split(line).size();
+    lines.repeats = std::max<size_t>(1, (target + sample_tokens - 1) / sample_tokens);
+    std::printf("text: %zu lines, %zu lines after repetition\n", lines.sample.size(),
+                lines.sample.size() * lines.repeats);
 
     measure("tokenize", lines, [&](const std::string& line) {
       parlune::detail::Doc doc;
