@@ -18,6 +18,8 @@
 #include "window/HelpMenu.h"
 #include "window/JobRunner.h"
 #include "window/ModelChooser.h"
+#include "window/OutputColours.h"
+#include "window/StatisticsMenu.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   files_ = new FileListController(listWidgetDragDropUserFiles, labelUserFilesCount,
                                   documentExtensions(), this);
   help_ = new HelpMenu(getBaseNames, *models_, this);
+  colours_ = new OutputColours(
+      {plainTextEditOutput, checkBoxPosColours, actionPosColours, labelPosLegend}, this);
+  statistics_ = new StatisticsMenu(this, *colours_, *jobs_, files_->fileDialogs(), this);
   createModelFolders();
   models_->store().removeStalePartials();
 
@@ -113,6 +118,7 @@ void MainWindow::connectActions() {
   connect(actionSelect_All, &QAction::triggered, this, &MainWindow::editSelectAll);
   connect(actionCopy, &QAction::triggered, this, &MainWindow::editCopy);
   connect(actionSaveOutput, &QAction::triggered, this, &MainWindow::saveFile);
+  connect(actionTextStatistics, &QAction::triggered, this, &MainWindow::showTextStatistics);
   connect(actionHelp, &QAction::triggered, help_, &HelpMenu::showHelp);
   connect(actionTagSet, &QAction::triggered, help_, &HelpMenu::showTagSet);
   connect(actionHelpLicense, &QAction::triggered, help_, &HelpMenu::showLicense);
@@ -155,6 +161,7 @@ void MainWindow::filesAdded() {
 
 void MainWindow::clearOutput() {
   progressBar->setValue(0);
+  colours_->forgetWords();
   plainTextEditOutput->clear();
   if (radioButtonUserText->isChecked()) {
     labelOutputTitle->setText(QStringLiteral("Results"));

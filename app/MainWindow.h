@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "helpers/GetBaseNames.h"
+#include "analysis/TaggedText.h"
 #include "jobs/JobParams.h"
 #include "ui_mainwindow.h"
 
@@ -17,6 +18,8 @@ class HelpMenu;
 class JobRunner;
 class JobWorker;
 class ModelChooser;
+class OutputColours;
+class StatisticsMenu;
 class QThread;
 
 class MainWindow : public QMainWindow, public Ui_MainWindow {
@@ -42,6 +45,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   JobRunner& jobs() const { return *jobs_; }
   FileListController& files() const { return *files_; }
   HelpMenu& help() const { return *help_; }
+  OutputColours& colours() const { return *colours_; }
+  StatisticsMenu& statistics() const { return *statistics_; }
 
   // The language list and loading its models (ModelChooser).
   void set_up_language_combobox();
@@ -88,6 +93,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   void show_processed_user_file(const QString& name);
   void show_scrolled_warning(const QString& message, const QString& scrollmessage);
   void saveFile();
+  // View > Text Statistics: of the text-mode result, or of a file of the last file job.
+  void showTextStatistics();
   // The model manager, run modally; the language list is rebuilt when it closes, keeping the
   // chosen model when it is still installed.
   void open_model_manager();
@@ -107,5 +114,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   JobRunner* jobs_;
   FileListController* files_;
   HelpMenu* help_;
+  OutputColours* colours_;
+  StatisticsMenu* statistics_;
+  TaggedTextPtr pendingWords_;  // the words of a text job's result, until the result comes
   bool fittedOnShow_ = false;
 };

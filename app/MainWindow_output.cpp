@@ -5,6 +5,10 @@
 #include "widgets/Dialogs.h"
 #include "widgets/MessageBoxScroll.h"
 #include "window/FileListController.h"
+#include "window/OutputColours.h"
+#include "window/StatisticsMenu.h"
+
+#include <utility>
 
 void MainWindow::set_up_output_display() {
   comboBoxDisplayOrder->clear();
@@ -22,9 +26,10 @@ void MainWindow::show_scrolled_warning(const QString& message, const QString& sc
 }
 
 void MainWindow::show_processed_user_text(const QString& processed_text) {
-  plainTextEditOutput->clear();
-  plainTextEditOutput->setPlainText(processed_text);
+  colours_->showText(processed_text, std::exchange(pendingWords_, nullptr));
 }
+
+void MainWindow::showTextStatistics() { statistics_->show(radioButtonUserText->isChecked()); }
 
 void MainWindow::show_processed_user_file(const QString& name) {
   // Appending gives the same text as rebuilding the box, without the cost growing with it.

@@ -5,6 +5,7 @@
 #include "window/FileListController.h"
 #include "window/JobRunner.h"
 #include "window/ModelChooser.h"
+#include "window/StatisticsMenu.h"
 
 void MainWindow::start() {
   if (jobs_->running()) return;
@@ -28,11 +29,15 @@ void MainWindow::start() {
 }
 
 void MainWindow::process_user_text(const SingleTextProcessorParams& params) {
-  jobs_->run(std::make_unique<SingleTextProcessor>(params),
-             [this](const QString& text) { show_processed_user_text(text); });
+  auto worker = std::make_unique<SingleTextProcessor>(params);
+  pendingWords_.reset();
+  connect(worker.get(), &SingleTextProcessor::signalAnalysis, this,
+          [this](const TaggedTextPtr& words) { pendingWords_ = words; });
+  jobs_->run(std::move(worker), [this](const QString& text) { show_processed_user_text(text); });
 }
 
 void MainWindow::process_user_files(const MultiTextProcessorParams& params) {
+  statistics_->noteFileJob(params);
   jobs_->run(std::make_unique<MultiTextProcessor>(params),
              [this](const QString& name) { show_processed_user_file(name); });
 }

@@ -18,7 +18,7 @@ qsizetype utf16Length(const QByteArray& utf8, std::size_t bytes) {
 }  // namespace
 
 bool tagLine(QStringView line, const Tokenize& tokenize, const TokenFormatter& formatter,
-             const PieceSink& sink, std::size_t pieceBytes) {
+             const PieceSink& sink, std::size_t pieceBytes, const PieceTokens& tokensOf) {
   qsizetype from = 0;
   bool written = false;
   do {
@@ -30,8 +30,15 @@ bool tagLine(QStringView line, const Tokenize& tokenize, const TokenFormatter& f
     std::size_t length = parlune::first_piece_length(
         std::string_view(window.constData(), static_cast<std::size_t>(window.size())), pieceBytes);
     if (length == 0) length = static_cast<std::size_t>(window.size());  // never stand still
-    QString text = formatter.format(tokenize(std::string_view(window.constData(), length)));
-    if (written && !text.isEmpty()) text.prepend(formatter.tokenSeparator());
+    const std::vector<parlune::Token> tokens =
+        tokenize(std::string_view(window.constData(), length));
+    std::vector<FormattedItem> items;
+    QString text = formatter.format(tokens, tokensOf ? &items : nullptr);
+    if (written && !text.isEmpty()) {
+      text.prepend(formatter.tokenSeparator());
+      for (FormattedItem& item : items) ++item.start;
+    }
+    if (tokensOf) tokensOf(tokens, items);
     written = written || !text.isEmpty();
     from += utf16Length(window, length);
     if (!sink(text, from)) return false;

@@ -18,6 +18,11 @@ using Tokenize = std::function<std::vector<parlune::Token>(std::string_view)>;
 // line done so far; returns false to stop.
 using PieceSink = std::function<bool(const QString& text, qsizetype done)>;
 
+// Receives the tokens of each piece and the formatted items made of them, their offsets
+// counted in the text that the PieceSink gets next (its token separator included).
+using PieceTokens = std::function<void(const std::vector<parlune::Token>& tokens,
+                                       const std::vector<FormattedItem>& items)>;
+
 // Largest piece of a line tagged in one engine call (bytes of UTF-8).
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
@@ -25,6 +30,8 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 // by parlune::first_piece_length (after a sentence end, else after a blank) and every piece is
 // tagged on its own; `sink` gets each formatted piece, the token separator before every piece
 // but the first, so that the pieces written one after the other give the formatted line. An
-// empty line is one (empty) piece. Returns false when `sink` asked to stop.
+// empty line is one (empty) piece. `tokensOf`, when given, gets each piece's tokens just
+// before `sink` gets its text. Returns false when `sink` asked to stop.
 bool tagLine(QStringView line, const Tokenize& tokenize, const TokenFormatter& formatter,
-             const PieceSink& sink, std::size_t pieceBytes = kPieceBytes);
+             const PieceSink& sink, std::size_t pieceBytes = kPieceBytes,
+             const PieceTokens& tokensOf = {});

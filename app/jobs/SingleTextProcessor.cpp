@@ -7,19 +7,29 @@
 #include "jobs/LineTagger.h"
 
 SingleTextProcessor::SingleTextProcessor(SingleTextProcessorParams params)
-    : Params(std::move(params)), formatter_(Params.display_order, Params.display_format) {}
+    : Params(std::move(params)), formatter_(Params.display_order, Params.display_format) {
+  qRegisterMetaType<TaggedTextPtr>();
+}
 
 std::vector<parlune::Token> SingleTextProcessor::tokenize(std::string_view text) const {
   return (*Params.nlp)(text);
 }
 
-bool SingleTextProcessor::formatRow(const QString& text, QString& out) const {
+bool SingleTextProcessor::formatRow(const QString& text, QString& out,
+                                    TaggedTextBuilder* words) const {
+  PieceTokens tokensOf;
+  if (words)
+    tokensOf = [&](const std::vector<parlune::Token>& tokens,
+                   const std::vector<FormattedItem>& items) {
+      words->addPiece(tokens, items, out.size());
+    };
   return tagLine(
       text, [this](std::string_view piece) { return tokenize(piece); }, formatter_,
       [&](const QString& piece, qsizetype) {
         out += piece;
         return !stopRequested();
-      });
+      },
+      kPieceBytes, tokensOf);
 }
 
 QString SingleTextProcessor::process_text_line(const QString& text) const {
@@ -29,17 +39,22 @@ QString SingleTextProcessor::process_text_line(const QString& text) const {
 }
 
 QString SingleTextProcessor::get_results() {
+  analysis_.reset();
+  const parlune::ModelInfo& model = Params.nlp->info();
+  TaggedTextBuilder words(QString::fromStdString(model.name), model.lang);
   QString result;
   if (Params.replace_line_endings) {
     QString text = Params.text;
     text.replace(lineBreakRuns(), QStringLiteral(" "));
-    return formatRow(text, result) ? result : QString();
+    if (!formatRow(text, result, &words)) return QString();
+  } else {
+    const QStringList rows = Params.text.split(lineBreakRuns());
+    for (int i = 0; i < rows.size(); ++i) {
+      if (i) result += lineSeparator();
+      if (!formatRow(rows[i], result, &words)) return QString();
+    }
   }
-  const QStringList rows = Params.text.split(lineBreakRuns());
-  for (int i = 0; i < rows.size(); ++i) {
-    if (i) result += lineSeparator();
-    if (!formatRow(rows[i], result)) return QString();
-  }
+  analysis_ = words.finish(result.size());
   return result;
 }
 
@@ -50,6 +65,7 @@ void SingleTextProcessor::start() {
   try {
     QString result = get_results();
     if (!stopRequested()) {
+      emit signalAnalysis(analysis_);
       emit signalResult(result);
       emit signalProgress(100);
     }

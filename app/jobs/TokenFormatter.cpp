@@ -45,7 +45,8 @@ void TokenFormatter::appendItem(QString& out, const std::vector<parlune::Token>&
   }
 }
 
-QString TokenFormatter::format(const std::vector<parlune::Token>& tokens) const {
+QString TokenFormatter::format(const std::vector<parlune::Token>& tokens,
+                               std::vector<FormattedItem>* items) const {
   QString out;
   bool firstItem = true;
   for (std::size_t i = 0; i < tokens.size();) {
@@ -57,7 +58,10 @@ QString TokenFormatter::format(const std::vector<parlune::Token>& tokens) const 
     for (std::size_t w = i; w < i + count; w += oneItem ? count : 1) {
       if (!firstItem) out += tokenSeparator();
       firstItem = false;
-      appendItem(out, tokens, w, oneItem ? count : 1, oneItem ? written : tokens[w].text);
+      const qsizetype start = out.size();
+      const std::size_t words = oneItem ? count : 1;
+      appendItem(out, tokens, w, words, oneItem ? written : tokens[w].text);
+      if (items) items->push_back({start, out.size() - start, w, words});
     }
     i += count;
   }

@@ -8,6 +8,14 @@
 
 #include "parlune/nlp.h"
 
+// Where a formatted item lies in the text format() returned, and the tokens it shows.
+struct FormattedItem {
+  qsizetype start = 0;
+  qsizetype length = 0;
+  std::size_t firstToken = 0;
+  std::size_t tokenCount = 0;
+};
+
 class TokenFormatter {
  public:
   // `displayOrder`: component keys "text", "pos", "tag", "lemma" (other keys give the surface
@@ -19,7 +27,9 @@ class TokenFormatter {
   // escaped; an empty field keeps its separators. The words of a multiword token are tokens
   // of their own when they spell it ("do" "n't"); otherwise the token as written is one item
   // whose other fields join its words' fields with "+" ("du_ADP+DET").
-  QString format(const std::vector<parlune::Token>& tokens) const;
+  // With `items`, each item's place in the result is appended to it.
+  QString format(const std::vector<parlune::Token>& tokens,
+                 std::vector<FormattedItem>* items = nullptr) const;
   // What stands between two tokens: " " or "\n".
   QChar tokenSeparator() const { return horizontal_ ? QLatin1Char(' ') : QLatin1Char('\n'); }
 

@@ -147,7 +147,7 @@ class TestMainWindow : public QObject {
       titles << action->text();
       menus << action->menu();
     }
-    QCOMPARE(titles, QStringList({"File", "Edit", "Help"}));
+    QCOMPARE(titles, QStringList({"File", "Edit", "View", "Help"}));
     QCOMPARE(menuRows(menus[0]),
              QStringList({"actionLanguage_Model_Manager|Language Model Manager...|", "---",
                           "actionOpen_Files|Open File(s)...|Ctrl+O", "actionOpen_Dir|Open Dir...|",
@@ -158,8 +158,11 @@ class TestMainWindow : public QObject {
     QCOMPARE(menuRows(menus[1]),
              QStringList({"actionSelect_All|Select All|" + keys(QKeySequence::SelectAll),
                           "actionCopy|Copy|" + keys(QKeySequence::Copy)}));
+    QCOMPARE(menuRows(menus[2]),
+             QStringList({"actionPosColours|Colour Parts of Speech|",
+                          "actionTextStatistics|Text Statistics...|"}));
     QCOMPARE(
-        menuRows(menus[2]),
+        menuRows(menus[3]),
         QStringList(
             {"actionHelp|View Help Page|" + keys(QKeySequence::HelpContents),
              "actionTagSet|View Selected Tag Set|", "---", "actionHelpLicense|View License|",

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include "helpers/GetBaseNames.h"
 #include "models/ModelRelease.h"
@@ -36,6 +37,9 @@ QString forEngine(const QString& text) {
 TestResources::TestResources() {
   store().createFolders();
   GetBaseNames::setResourceFolderOverride(root());
+  // Settings the window remembers go to this folder too, never to the user's.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root() + "/settings");
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root() + "/settings");
 }
 
 TestResources::~TestResources() { GetBaseNames::setResourceFolderOverride(QString()); }

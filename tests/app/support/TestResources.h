@@ -12,7 +12,7 @@
 class TestResources {
  public:
   // Creates the folder (with language_models/ and language_model_builds/) and points every
-  // GetBaseNames made afterwards at it.
+  // GetBaseNames and QSettings made afterwards at it.
   TestResources();
   ~TestResources();
 
