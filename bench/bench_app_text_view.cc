@@ -5,8 +5,8 @@
 // Usage: bench_app_text_view [model package or folder] [text file] [words]
 //   model: default the shipped English model, else the tiny test model;
 //   text file: repeated until the tagged text has `words` words (default docs/*.md, 100000);
-// Run headless with QT_QPA_PLATFORM=offscreen. The text is tagged once, untimed, for two
-// layouts: rows as typed and one line (line endings replaced by blanks).
+// Run headless with QT_QPA_PLATFORM=offscreen. The text is tagged once per layout, untimed:
+// rows as typed, one line (line endings replaced by blanks), one token per line.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,21 +67,28 @@ double runUntil(Done done) {
   return longest;
 }
 
-void measure(MainWindow& window, const NlpPipeline& nlp, const QString& text, bool oneLine) {
+enum class Layout { Rows, OneLine, Vertical };
+
+void measure(MainWindow& window, const NlpPipeline& nlp, const QString& text, Layout layout) {
+  const bool oneLine = layout == Layout::OneLine;
   SingleTextProcessor job({nlp, {QStringLiteral("text"), QStringLiteral("tag")},
-                           QStringLiteral("horizontal"), oneLine, text});
+                           layout == Layout::Vertical ? QStringLiteral("vertical")
+                                                      : QStringLiteral("horizontal"),
+                           oneLine, text});
   const QString output = job.get_results();
   const TaggedTextPtr words = job.analysis();
   OutputColours& colours = window.colours();
   colours.setOn(false);
   window.clearOutput();
   QCoreApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
   colours.showText(output, words);
+  const double plainSeconds = clock.nsecsElapsed() / 1e9;
   runUntil([&] { return !colours.busy(); });
   QCoreApplication::processEvents();
 
   // Statistics: from the menu entry to the window shown and painted.
-  QElapsedTimer clock;
   clock.start();
   double cpu = cpuSeconds();
   window.actionTextStatistics->trigger();
@@ -112,8 +119,9 @@ void measure(MainWindow& window, const NlpPipeline& nlp, const QString& text, bo
   const double newSeconds = clock.nsecsElapsed() / 1e9;
 
   std::printf("%s: %lld tokens, %lld words, %d lines, %d characters\n",
-              oneLine ? "one line" : "rows", static_cast<long long>(words->words().size()),
+              oneLine ? "one line" : layout == Layout::Rows ? "rows" : "one token per line", static_cast<long long>(words->words().size()),
               static_cast<long long>(counted), output.count('\n') + 1, output.size());
+  std::printf("  text shown without colours: %.3f s\n", plainSeconds);
   std::printf("  statistics window shown: %.3f s (processor time %.3f s)\n", statisticsSeconds,
               statisticsCpu);
   std::printf("  colours on: words in view coloured after %.3f s, all after %.3f s, longest wait "
@@ -170,7 +178,8 @@ int main(int argc, char** argv) {
   QString text;
   for (int words = 0; words < wanted; words += sourceWords) text += source;
   std::printf("model: %s\n", qPrintable(key));
-  measure(window, nlp, text, false);
-  measure(window, nlp, text, true);
+  measure(window, nlp, text, Layout::Rows);
+  measure(window, nlp, text, Layout::OneLine);
+  measure(window, nlp, text, Layout::Vertical);
   return 0;
 }

@@ -14,8 +14,7 @@
 OutputColours::OutputColours(const Widgets& widgets, QObject* parent)
     : QObject(parent),
       widgets_(widgets),
-      highlighter_(new PosHighlighter(widgets.output->document())) {
-  highlighter_->setParent(this);
+      highlighter_(new PosHighlighter(widgets.output->document(), this)) {
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, &OutputColours::slice);
   widgets_.legend->setTextFormat(Qt::RichText);

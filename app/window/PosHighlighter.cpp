@@ -1,11 +1,32 @@
 #include "window/PosHighlighter.h"
 
 #include <QElapsedTimer>
-#include <QTextDocument>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 
-PosHighlighter::PosHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+// The blocks whose formats changed in one go, handed to the document's layout as one change
+// when done: a change of several blocks only marks them for layout when next shown.
+class PosHighlighter::Batch {
+ public:
+  explicit Batch(QTextDocument* document) : document_(document) {}
+  ~Batch() {
+    if (document_ && from_ < to_) document_->markContentsDirty(from_, to_ - from_);
+  }
+  void changed(const QTextBlock& block) {
+    from_ = std::min(from_, block.position());
+    to_ = std::max(to_, block.position() + block.length());
+  }
+
+ private:
+  QTextDocument* document_;
+  int from_ = std::numeric_limits<int>::max();
+  int to_ = 0;
+};
+
+PosHighlighter::PosHighlighter(QTextDocument* document, QObject* parent)
+    : QObject(parent), document_(document) {
   for (PosCategory category : posCategories())
     formats_[static_cast<std::size_t>(category)] = formatOf(category);
 }
@@ -37,16 +58,17 @@ void PosHighlighter::setColoured(bool coloured) {
   restart();
 }
 
-bool PosHighlighter::done() const { return !document() || upToDate_ >= document()->blockCount(); }
+bool PosHighlighter::done() const { return !document_ || upToDate_ >= document_->blockCount(); }
 
 bool PosHighlighter::step(int budgetMs) {
   QElapsedTimer clock;
   clock.start();
-  QTextDocument* doc = document();
-  if (!doc) return true;
-  QTextBlock block = doc->findBlockByNumber(upToDate_);
+  if (!document_) return true;
+  Batch batch(document_);
+  QTextBlock block = document_->findBlockByNumber(upToDate_);
   while (block.isValid()) {
-    if (upToDate_ < refreshedFirst_ || upToDate_ > refreshedLast_) update(block);
+    if ((upToDate_ < refreshedFirst_ || upToDate_ > refreshedLast_) && update(block))
+      batch.changed(block);
     ++upToDate_;
     block = block.next();
     if (clock.elapsed() >= budgetMs) break;
@@ -54,48 +76,44 @@ bool PosHighlighter::step(int budgetMs) {
   return done();
 }
 
-void PosHighlighter::update(const QTextBlock& block) {
-  // A long line without colours stays as it is: formatting it again costs a new layout.
-  if (block.length() > kLongestColouredLine && block.layout()->formats().isEmpty()) {
-    skippedLongLine_ = true;
-    return;
-  }
-  updating_ = true;
-  rehighlightBlock(block);
-  updating_ = false;
-}
-
 void PosHighlighter::refresh(int first, int last) {
-  if (!document()) return;
+  if (!document_) return;
   // Blocks that step() has passed, or that the last refresh brought up to date, are so.
   first = std::max(first, upToDate_);
   if (first >= refreshedFirst_ && last <= refreshedLast_) return;
-  for (QTextBlock block = document()->findBlockByNumber(first);
+  Batch batch(document_);
+  for (QTextBlock block = document_->findBlockByNumber(first);
        block.isValid() && block.blockNumber() <= last; block = block.next())
-    update(block);
+    if (update(block)) batch.changed(block);
   refreshedFirst_ = first;
   refreshedLast_ = last;
 }
 
-void PosHighlighter::highlightBlock(const QString& text) {
-  const QTextBlock block = currentBlock();
-  // A block Qt formats as its text changes gets no colours: a new text is coloured by
-  // step() and refresh(), in slices, instead of all at once.
-  if (!updating_ || !coloured_ || !words_) return;
-  if (text.size() > kLongestColouredLine) {
-    skippedLongLine_ = true;
-    return;
+bool PosHighlighter::update(const QTextBlock& block) {
+  QTextLayout* layout = block.layout();
+  QVector<QTextLayout::FormatRange> ranges;
+  if (coloured_ && words_) {
+    if (block.length() - 1 > kLongestColouredLine) {
+      skippedLongLine_ = true;
+    } else {
+      const qsizetype from = block.position();
+      const qsizetype to = from + block.length() - 1;
+      const std::vector<TaggedItem>& items = words_->items();
+      auto item = std::lower_bound(items.begin(), items.end(), from,
+                                   [](const TaggedItem& i, qsizetype p) {
+                                     return i.start + i.length <= p;
+                                   });
+      for (; item != items.end() && item->start < to; ++item) {
+        const qsizetype start = std::max<qsizetype>(item->start, from);
+        const qsizetype end = std::min<qsizetype>(item->start + item->length, to);
+        const PosCategory category = words_->words()[item->firstWord].category;
+        if (category == PosCategory::FunctionWord) continue;  // the box's own colours
+        ranges.push_back({static_cast<int>(start - from), static_cast<int>(end - start),
+                          formats_[static_cast<std::size_t>(category)]});
+      }
+    }
   }
-  const qsizetype from = block.position();
-  const qsizetype to = from + text.size();
-  const std::vector<TaggedItem>& items = words_->items();
-  auto item = std::lower_bound(items.begin(), items.end(), from,
-                               [](const TaggedItem& i, qsizetype p) { return i.start + i.length <= p; });
-  for (; item != items.end() && item->start < to; ++item) {
-    const qsizetype start = std::max<qsizetype>(item->start, from);
-    const qsizetype end = std::min<qsizetype>(item->start + item->length, to);
-    const PosCategory category = words_->words()[item->firstWord].category;
-    setFormat(static_cast<int>(start - from), static_cast<int>(end - start),
-              formats_[static_cast<std::size_t>(category)]);
-  }
+  if (ranges.isEmpty() && layout->formats().isEmpty()) return false;
+  layout->setFormats(ranges);
+  return true;
 }

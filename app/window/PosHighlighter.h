@@ -1,21 +1,25 @@
 // Colours the words of a tagged text by their coarse part of speech, a few blocks at a time.
-// The colours are layout formats: the document's text and its plain-text copy stay as they
-// are.
+// The colours are formats of the blocks' layouts (as a syntax highlighter's are): the
+// document's text and its plain-text copy stay as they are.
 #pragma once
 
-#include <QSyntaxHighlighter>
+#include <QObject>
+#include <QPointer>
 #include <QTextCharFormat>
+#include <QTextDocument>
 #include <array>
 
 #include "analysis/TaggedText.h"
 
-class PosHighlighter : public QSyntaxHighlighter {
+class QTextBlock;
+
+class PosHighlighter : public QObject {
   Q_OBJECT
  public:
-  explicit PosHighlighter(QTextDocument* document);
+  explicit PosHighlighter(QTextDocument* document, QObject* parent = nullptr);
 
   // The words of the document's text (null: none), and whether they are shown in colour.
-  // Either change takes effect block by block through step().
+  // Either change takes effect block by block through step() and refresh().
   void setWords(TaggedTextPtr words);
   void setColoured(bool coloured);
   bool coloured() const { return coloured_; }
@@ -36,18 +40,17 @@ class PosHighlighter : public QSyntaxHighlighter {
   // The format a category's words get.
   static QTextCharFormat formatOf(PosCategory category);
 
- protected:
-  void highlightBlock(const QString& text) override;
-
  private:
+  class Batch;
   void restart();
-  void update(const QTextBlock& block);
+  // Sets the block's formats; true when they changed.
+  bool update(const QTextBlock& block);
 
+  QPointer<QTextDocument> document_;
   TaggedTextPtr words_;
   bool coloured_ = false;
-  int upToDate_ = 0;     // step() has brought the blocks before this one up to date
+  bool skippedLongLine_ = false;
+  int upToDate_ = 0;  // step() has brought the blocks before this one up to date
   int refreshedFirst_ = 0, refreshedLast_ = -1;  // the blocks refresh() brought up to date
-  bool updating_ = false;
-  bool skippedLongLine_ = false;  // in update(): colours go on; Qt's own reformatting lays none
   std::array<QTextCharFormat, kPosCategoryCount> formats_;
 };

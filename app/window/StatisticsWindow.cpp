@@ -100,8 +100,12 @@ QWidget* StatisticsWindow::lemmas() {
   lemmaTable_ = new QTableWidget(0, 3, box);
   lemmaTable_->setHorizontalHeaderLabels(
       {QStringLiteral("Lemma"), QStringLiteral("Count"), QStringLiteral("Share")});
-  lemmaTable_->verticalHeader()->setVisible(true);
+  lemmaTable_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  lemmaTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   lemmaTable_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  lemmaTable_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  lemmaTable_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  lemmaTable_->setMinimumWidth(300);
   lemmaTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(partChoice_);
   layout->addWidget(lemmaTable_);

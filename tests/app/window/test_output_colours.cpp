@@ -3,6 +3,8 @@
 // choice, and the statistics of text and file mode through the View menu.
 #include <QClipboard>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "DialogRecorder.h"
