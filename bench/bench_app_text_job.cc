@@ -15,29 +15,14 @@
 #include <cstring>
 
 #include "MainWindow.h"
+#include "app_bench_text.h"
 #include "helpers/GetBaseNames.h"
 #include "widgets/Dialogs.h"
 
 namespace {
 
-QString defaultPackage() {
-  const QString shipped = QStringLiteral(
-      PARLUNE_SOURCE_DIR "/to_include/language_models/" PARLUNE_ENGLISH_KEY "-py3-none-any.whl");
-  if (QFileInfo::exists(shipped)) return shipped;
-  return QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/" PARLUNE_ENGLISH_KEY
-                                          "-py3-none-any.whl");
-}
-
-QString readText(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  return QString::fromUtf8(file.readAll());
-}
-
 QString defaultText() {
-  QString source;
-  for (const char* name : {"help.md", "version_history.md", "license.md"})
-    source += readText(QStringLiteral(PARLUNE_SOURCE_DIR "/docs/") + QLatin1String(name)) + '\n';
+  const QString source = docsText();
   QString text;
   while (text.toUtf8().size() < (1 << 20)) text += source;
   return text;
@@ -56,7 +41,7 @@ QByteArray status(const char* key) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const QString package = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultPackage();
+  const QString package = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultEnglishPackage();
   const QString text = argc > 2 ? readText(QString::fromLocal8Bit(argv[2])) : defaultText();
   if (!QFileInfo::exists(package) || text.isEmpty()) {
     std::fprintf(stderr, "missing model package %s or text\n", qPrintable(package));

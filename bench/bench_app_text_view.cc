@@ -20,6 +20,7 @@
 #include <ctime>
 
 #include "MainWindow.h"
+#include "app_bench_text.h"
 #include "analysis/TextStatistics.h"
 #include "helpers/GetBaseNames.h"
 #include "jobs/SingleTextProcessor.h"
@@ -29,27 +30,6 @@
 #include "window/StatisticsWindow.h"
 
 namespace {
-
-QString defaultModel() {
-  const QString shipped = QStringLiteral(
-      PARLUNE_SOURCE_DIR "/to_include/language_models/" PARLUNE_ENGLISH_KEY "-py3-none-any.whl");
-  if (QFileInfo::exists(shipped)) return shipped;
-  return QStringLiteral(PARLUNE_BUILD_DIR "/fixture_models/" PARLUNE_ENGLISH_KEY
-                                          "-py3-none-any.whl");
-}
-
-QString readText(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  return QString::fromUtf8(file.readAll());
-}
-
-QString defaultSource() {
-  QString source;
-  for (const char* name : {"help.md", "version_history.md", "license.md"})
-    source += readText(QStringLiteral(PARLUNE_SOURCE_DIR "/docs/") + QLatin1String(name)) + '\n';
-  return source;
-}
 
 // Seconds of processor time this process has used (the machine may be shared).
 double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
@@ -136,8 +116,8 @@ void measure(MainWindow& window, const NlpPipeline& nlp, const QString& text, La
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const QString model = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultModel();
-  const QString source = argc > 2 ? readText(QString::fromLocal8Bit(argv[2])) : defaultSource();
+  const QString model = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultEnglishPackage();
+  const QString source = argc > 2 ? readText(QString::fromLocal8Bit(argv[2])) : docsText();
   const int wanted = argc > 3 ? std::atoi(argv[3]) : 100000;
   if (!QFileInfo::exists(model) || source.trimmed().isEmpty()) {
     std::fprintf(stderr, "missing model %s or text\n", qPrintable(model));

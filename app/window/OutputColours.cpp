@@ -28,17 +28,20 @@ OutputColours::OutputColours(const Widgets& widgets, QObject* parent)
   connect(widgets_.output->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     if (busy()) refreshVisible();
   });
-  on_ = !QSettings().value(settingsKey(), false).toBool();  // so that setOn changes it
-  setOn(!on_);
+  apply(QSettings().value(settingsKey(), false).toBool());
 }
 
 void OutputColours::setOn(bool on) {
   if (on == on_) return;
+  apply(on);
+  QSettings().setValue(settingsKey(), on);
+}
+
+void OutputColours::apply(bool on) {
   on_ = on;
   widgets_.toggle->setChecked(on);
   widgets_.action->setChecked(on);
   widgets_.legend->setVisible(on);
-  QSettings().setValue(settingsKey(), on);
   highlighter_->setColoured(on);
   schedule();
 }

@@ -24,7 +24,7 @@ class OutputColours : public QObject {
     QAction* action;
     QLabel* legend;
   };
-  // Reads the remembered choice (off when there is none).
+  // Reads the remembered choice (off when there is none); a choice the user makes is written.
   OutputColours(const Widgets& widgets, QObject* parent = nullptr);
 
   // Shows `text` in the output box; `words` (may be null) describe it. Colouring, when on,
@@ -60,6 +60,8 @@ class OutputColours : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Shows the choice `on` on the widgets and the box.
+  void apply(bool on);
   void schedule();
   void slice();
   // Brings the blocks in view up to date at once.

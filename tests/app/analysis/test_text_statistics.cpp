@@ -3,17 +3,13 @@
 #include <QtTest>
 
 #include "TaggedWords.h"
+#include "TestPackages.h"
 #include "analysis/TextStatistics.h"
+#include "helpers/LineSeparator.h"
 #include "jobs/SingleTextProcessor.h"
 #include "window/StatisticsWindow.h"
 
 namespace {
-
-#ifdef Q_OS_WIN
-const QByteArray kEol("\r\n");
-#else
-const QByteArray kEol("\n");
-#endif
 
 // "The cats sat on the mat. They sat there, 2 days!"
 std::vector<parlune::Token> english() {
@@ -149,8 +145,6 @@ class TestTextStatistics : public QObject {
     const QString path = dir.filePath("statistics.csv");
     StatisticsWindow window(s, "Input text", "en_core_web_sm", [&](QWidget*) { return path; });
     window.saveAsCsv();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = {"Section,Item,Part of speech,Count,Share",
                                      "Figures,Tokens,,4,",
                                      "Figures,Words,,2,",
@@ -167,8 +161,8 @@ class TestTextStatistics : public QObject {
                                      "Lemmas,Zo\xC3\xAB,PROPN,1,1.0000",
                                      "Lemmas,say,VERB,1,1.0000"};
     QByteArray expected;
-    for (const QByteArray& line : lines) expected += line + kEol;
-    QCOMPARE(file.readAll(), expected);
+    for (const QByteArray& line : lines) expected += line + lineSeparator().toUtf8();
+    QCOMPARE(readFile(path), expected);
     // The clipboard's table: the same rows with tabs.
     QCOMPARE(statisticsTabbed(s).section('\n', 11, 12), QString("Lemmas\t\"\tPUNCT\t1\t0.5000\n"
                                                                 "Lemmas\t,\tPUNCT\t1\t0.5000"));

@@ -9,3 +9,6 @@ QByteArray tinyPackageNamed(const QString& modelName);
 
 // Writes `data` to `path`; false on failure.
 bool writeFile(const QString& path, const QByteArray& data);
+
+// The bytes of the file at `path`; "<unreadable>" when it cannot be read.
+QByteArray readFile(const QString& path);

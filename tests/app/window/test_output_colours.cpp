@@ -3,6 +3,7 @@
 // choice, and the statistics of text and file mode through the View menu.
 #include <QClipboard>
 #include <QLabel>
+#include <QSettings>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
@@ -10,7 +11,9 @@
 #include "DialogRecorder.h"
 #include "MainWindow.h"
 #include "TaggedWords.h"
+#include "TestPackages.h"
 #include "TestResources.h"
+#include "helpers/LineSeparator.h"
 #include "window/FileListController.h"
 #include "window/OutputColours.h"
 #include "window/PosHighlighter.h"
@@ -18,12 +21,6 @@
 #include "window/StatisticsWindow.h"
 
 namespace {
-
-#ifdef Q_OS_WIN
-const QByteArray kEol("\r\n");
-#else
-const QByteArray kEol("\n");
-#endif
 
 struct Fixture {
   TestResources resources;
@@ -54,11 +51,6 @@ QTextCharFormat formatAt(const QTextDocument& document, int position) {
 
 QString colourName(const QBrush& brush) {
   return brush.style() == Qt::NoBrush ? QString("none") : brush.color().name();
-}
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 }  // namespace
@@ -190,7 +182,7 @@ class TestOutputColours : public QObject {
       return path;
     };
     w.actionSaveOutput->trigger();
-    QCOMPARE(readAll(path), output.toUtf8() + kEol);
+    QCOMPARE(readFile(path), (output + lineSeparator()).toUtf8());
 
     // Off again: no colours left.
     w.actionPosColours->trigger();
@@ -263,6 +255,7 @@ class TestOutputColours : public QObject {
       MainWindow w;
       QVERIFY(!w.actionPosColours->isChecked());
       QVERIFY(w.labelPosLegend->isHidden());
+      QVERIFY(!QSettings().contains(OutputColours::settingsKey()));  // nothing chosen yet
       w.actionPosColours->trigger();
       QVERIFY(w.checkBoxPosColours->isChecked());
       QVERIFY(!w.labelPosLegend->isHidden());
@@ -309,10 +302,7 @@ class TestOutputColours : public QObject {
     MainWindow& w = *f.window;
     QTemporaryDir dir;
     const QString path = dir.filePath("story.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("The cat sat on the mat. Dogs bark.\n");
-    file.close();
+    QVERIFY(writeFile(path, "The cat sat on the mat. Dogs bark.\n"));
     w.radioButtonUserFiles->click();
     w.actionTextStatistics->trigger();  // no file job yet
     QCOMPARE(f.dialogs.ofKind(dialogs::Kind::Information).size(), 1);
