@@ -15,6 +15,9 @@ struct LexiconEntry {
 
 struct Lexicon {
   std::vector<LexiconEntry> entries;
+  // ISO 639-1 code of the language being learnt, for what training knows of it besides the
+  // treebank (common abbreviations); empty when not given.
+  std::string lang;
 
   bool empty() const { return entries.empty(); }
   // Reads lines "form<TAB>tag[<TAB>lemma]"; blank lines and lines starting with '#' are

@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "model/components.h"
 #include "model/model_meta.h"
+#include "model/typographic_forms.h"
 #include "parlune/nlp.h"
 #include "tagger/tagger.h"
 #include "tokenizer/tokenizer.h"
@@ -35,11 +36,16 @@ class PipelineImpl {
 
   // Frequent forms described once, for every component that scores words.
   detail::DescriptionCache descriptions;
+  // The forms the model knows, for words written with typographic characters.
+  const detail::Tagger* known_forms = nullptr;
 
   void run(Doc& doc) const {
     doc.descriptions = &descriptions;
+    detail::TypographicForms typographic;
+    typographic.read_as_plain(doc, known_forms);
     for (const auto& s : stages)
       if (s.enabled) s.component->process(doc);
+    typographic.give_back(doc);
   }
 };
 
@@ -85,8 +91,10 @@ std::unique_ptr<PipelineImpl> load_model(const std::string& model_dir,
     impl->stages.push_back(std::move(stage));
   }
   if (const PipelineImpl::Stage* stage = impl->find(detail::Tagger::kName)) {
-    if (const auto* tagger = dynamic_cast<const detail::Tagger*>(stage->component.get()))
+    if (const auto* tagger = dynamic_cast<const detail::Tagger*>(stage->component.get())) {
       impl->descriptions = detail::DescriptionCache(tagger->cached_forms());
+      impl->known_forms = tagger;
+    }
   }
   return impl;
 }

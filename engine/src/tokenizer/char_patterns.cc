@@ -1,5 +1,6 @@
 #include "tokenizer/char_patterns.h"
 
+#include "base/typographic.h"
 #include "tokenizer/tokenizer.h"
 
 namespace parlune::detail {
@@ -86,6 +87,27 @@ bool is_handle(std::string_view s) {
   for (size_t i = 1; i < s.size(); ++i)
     if (!is_ascii_alnum(s[i]) && s[i] != '_') return false;
   return true;
+}
+
+bool is_hyphen_date(std::string_view s) {
+  const size_t first = s.find('-'), second = s.rfind('-');
+  if (first == std::string_view::npos || second != first + 4 || first < 1 || first > 2)
+    return false;
+  const size_t year = s.size() - second - 1;
+  if (year != 2 && year != 4) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool digit = i < first || i > second;
+    if (i == first || i == second) continue;
+    if (digit ? !is_ascii_digit(s[i]) : !is_ascii_letter(s[i])) return false;
+  }
+  return true;
+}
+
+size_t short_year_length(std::string_view s) {
+  const size_t n = apostrophe_at(s, 0);
+  if (!n || s.size() < n + 2 || !is_ascii_digit(s[n]) || !is_ascii_digit(s[n + 1])) return 0;
+  if (s.size() > n + 2 && is_alnum_class(class_at(s, n + 2))) return 0;
+  return n + 2;
 }
 
 bool is_email(std::string_view s) {

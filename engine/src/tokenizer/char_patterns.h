@@ -61,17 +61,6 @@ inline void ascii_lower(std::string_view s, std::string& out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
-inline bool ends_with_ascii_ci(std::string_view s, std::string_view suffix) {
-  if (suffix.size() > s.size()) return false;
-  std::string_view tail = s.substr(s.size() - suffix.size());
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char a = tail[i], b = suffix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 inline CharClass class_at(std::string_view s, size_t i) {
   size_t len;
   return char_class(code_point_at(s, i, len));
@@ -131,6 +120,11 @@ inline bool is_closing_bracket(char c) {
 }
 // "@user", "#topic".
 bool is_handle(std::string_view s);
+// "01-Feb-02", "3-Mar-2001": a day, a month's short name and a year joined by hyphens.
+bool is_hyphen_date(std::string_view s);
+// Length of "'73" (a year's last two digits after an apostrophe, ' or ’) at the start of s
+// when no letter or digit follows, else 0.
+size_t short_year_length(std::string_view s);
 bool is_email(std::string_view s);
 
 }  // namespace parlune::detail

@@ -5,10 +5,14 @@
 #include "base/binary_io.h"
 #include "base/char_class.h"
 #include "base/text_features.h"
+#include "base/typographic.h"
 #include "base/utf8.h"
 
 namespace parlune::detail {
 namespace {
+
+// Bytes that typographic apostrophes add to a written token (two of three bytes each).
+constexpr size_t kApostropheRoom = 4;
 
 // A word of a sentence with what the learning needs to know about it.
 struct SentenceWord {
@@ -62,6 +66,13 @@ bool all_upper(std::string_view s) {
 }
 
 // Key of a form after a previous word in MultiwordContexts.
+// The first apostrophe of s as written ("'" when it has none).
+std::string first_apostrophe(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (size_t n = apostrophe_at(s, i)) return std::string(s.substr(i, n));
+  return "'";
+}
+
 std::string context_key(std::string_view written, std::string_view previous) {
   std::string key(written);
   key += '\t';
@@ -177,12 +188,20 @@ MultiwordTable::MultiwordTable(const MultiwordMap& entries, const std::vector<st
     most_pieces_ = std::max(most_pieces_, words.size());
     longest_ = std::max(longest_, written.size());
   }
+  // Room for typographic apostrophes, longer than the plain one: a token written with them is
+  // also looked up with plain ones.
+  longest_clitic_ += kApostropheRoom;
+  longest_ += kApostropheRoom;
 }
 
 bool MultiwordTable::is_clitic(std::string_view piece, std::string& scratch) const {
   if (piece.size() > longest_clitic_ || !clitic_edges_.may_hold_utf8(piece)) return false;
   lower_utf8(piece, scratch);
-  return clitics_.count(scratch) > 0;
+  if (clitics_.count(scratch)) return true;
+  if (!has_typographic_apostrophe(scratch)) return false;
+  std::string plain;
+  plain_apostrophes(scratch, plain);
+  return clitics_.count(plain) > 0;
 }
 
 void push_multiword(std::string_view written, const std::string& lower,
@@ -226,12 +245,35 @@ bool MultiwordTable::push_words(std::string_view written, std::string_view previ
   if (written.size() > longest_ || !word_edges_.may_hold_utf8(written)) return false;
   lower_utf8(written, scratch);
   auto it = words_.find(scratch);
+  const bool typographic = it == words_.end() && has_typographic_apostrophe(scratch);
+  std::string plain;
+  if (typographic) {
+    plain_apostrophes(scratch, plain);
+    it = words_.find(plain);
+  }
   if (it == words_.end()) return false;
   if (!contexts_.empty()) {
-    auto context = contexts_.find(context_key(scratch, lower_utf8(previous)));
+    auto context = contexts_.find(context_key(typographic ? plain : scratch, lower_utf8(previous)));
     if (context != contexts_.end() && !context->second) return false;
   }
-  push_multiword(written, scratch, it->second, doc);
+  if (!typographic) {
+    push_multiword(written, scratch, it->second, doc);
+    return true;
+  }
+  // Words that spell the token take its apostrophe, so that they are cut from it.
+  const std::string apostrophe = first_apostrophe(written);
+  std::vector<std::string> words = it->second;
+  for (auto& w : words) {
+    std::string respelt;
+    for (char c : w) {
+      if (c == '\'')
+        respelt += apostrophe;
+      else
+        respelt.push_back(c);
+    }
+    w = std::move(respelt);
+  }
+  push_multiword(written, scratch, words, doc);
   return true;
 }
 

@@ -5,9 +5,11 @@
 #include "base/binary_io.h"
 #include "base/char_class.h"
 #include "base/text_features.h"
+#include "base/typographic.h"
 #include "base/utf8.h"
 #include "parlune/nlp.h"
 #include "tokenizer/char_patterns.h"
+#include "tokenizer/common_abbreviations.h"
 
 namespace parlune::detail {
 namespace {
@@ -19,13 +21,7 @@ constexpr size_t kMaxWholeTokenBytes = 2048;  // longest URL, e-mail address or 
 
 TokenizerRules TokenizerRules::defaults() {
   TokenizerRules r;
-  r.abbreviations = {
-      "a.m.",   "p.m.", "e.g.", "i.e.", "etc.",  "vs.",   "mr.",  "mrs.",  "ms.",   "dr.",
-      "prof.",  "st.",  "jr.",  "sr.",  "inc.",  "ltd.",  "co.",  "corp.", "dept.", "approx.",
-      "jan.",   "feb.", "apr.", "jul.", "aug.",  "sept.", "oct.", "nov.",  "dec.",  "tues.",
-      "thurs.", "u.s.", "u.k.", "u.n.", "ph.d.", "b.a.",  "m.a.", "d.c.",  "mt.",   "ft.",
-      "gov.",   "sen.", "rep.", "gen.", "col.",  "capt.", "lt.",  "sgt.",  "rev.",  "fig.",
-      "vol.",   "pp.",  "ca.",  "cf.",  "al.",   "ave.",  "blvd."};
+  r.abbreviations = common_abbreviations("en");
   r.hyphen_prefixes = {"e",   "co", "pre", "post",  "non", "re",  "anti",    "semi", "multi",
                        "mid", "ex", "pro", "inter", "sub", "mis", "counter", "vice"};
   r.unit_suffixes = {"k",  "m",   "mm", "cm",  "km",  "kg", "g",  "gb",
@@ -72,6 +68,24 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
 }
 
 const std::vector<uint32_t>* Tokenizer::special_case(std::string_view s, Scratch& scratch) const {
+  if (const auto* pieces = written_special_case(s, scratch)) return pieces;
+  if (!has_typographic_apostrophe(s)) return nullptr;
+  // Looked up with plain apostrophes; the pieces cut the chunk as written.
+  plain_apostrophes(s, scratch.plain, &scratch.offsets);
+  const std::vector<uint32_t>* pieces = written_special_case(scratch.plain, scratch);
+  if (!pieces) return nullptr;
+  std::vector<uint32_t> cut;
+  size_t at = 0;
+  for (uint32_t len : *pieces) {
+    cut.push_back(static_cast<uint32_t>(scratch.offsets[at + len] - scratch.offsets[at]));
+    at += len;
+  }
+  scratch.pieces = std::move(cut);
+  return &scratch.pieces;
+}
+
+const std::vector<uint32_t>* Tokenizer::written_special_case(std::string_view s,
+                                                             Scratch& scratch) const {
   if (s.size() > longest_special_case_ || !special_case_edges_.may_hold_ascii(s)) return nullptr;
   ascii_lower(s, scratch.lower);
   auto it = special_cases_.find(scratch.lower);
@@ -101,7 +115,9 @@ bool Tokenizer::is_whole_token(std::string_view s, Scratch& scratch) const {
   if (!is_ascii_alnum(s[0]) && s.size() <= longest_symbol_token_whole_ &&
       symbol_tokens_.count(std::string(s)))
     return true;
-  if (is_acronym(s) || is_number(s) || is_handle(s) || is_dotted_name(s)) return true;
+  if (is_acronym(s) || is_number(s) || is_handle(s) || is_dotted_name(s) || is_hyphen_date(s) ||
+      short_year_length(s) == s.size())
+    return true;
   if (s.find('.') == std::string_view::npos) return false;
   ascii_lower(s, scratch.lower);
   const std::string& lower = scratch.lower;
@@ -115,6 +131,7 @@ size_t Tokenizer::prefix_length(std::string_view s) const {
   CharClass k = char_class(c);
   if (is_alnum_class(k) || k == CharClass::Mark) return 0;
   if (c == '.' && dotted_name_length(s)) return 0;  // ".NET", left to the suffix rules
+  if (short_year_length(s)) return 0;                // "'73,", left to the suffix rules
   if (int family = run_family(c)) {
     size_t n = run_at_start(s, family);
     if (n >= 2) return n;
@@ -127,13 +144,8 @@ size_t Tokenizer::prefix_length(std::string_view s) const {
 size_t Tokenizer::prefix_clitic_length(std::string_view s) const {
   for (const auto& clitic : rules_.prefix_clitics) {
     if (s.size() <= clitic.size()) continue;
-    bool match = true;
-    for (size_t i = 0; i < clitic.size() && match; ++i) {
-      char c = s[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      match = c == clitic[i];
-    }
-    if (match && class_at(s, clitic.size()) == CharClass::Letter) return clitic.size();
+    const size_t n = match_at_start(s, clitic);
+    if (n && n < s.size() && class_at(s, n) == CharClass::Letter) return n;
   }
   return 0;
 }
@@ -144,8 +156,8 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
   CharClass k = char_class(code_point_at(s, start, len));
   if (is_alnum_class(k)) {
     for (const auto& clitic : rules_.clitics) {
-      if (s.size() <= clitic.size() || !ends_with_ascii_ci(s, clitic)) continue;
-      if (class_before(s, s.size() - clitic.size()) == CharClass::Letter) return clitic.size();
+      const size_t n = match_at_end(s, clitic);
+      if (n && n < s.size() && class_before(s, s.size() - n) == CharClass::Letter) return n;
     }
     return 0;
   }
@@ -203,7 +215,7 @@ size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Sp
           if (hyphen_prefixes_.count(scratch.lower)) sep = 0;
         }
       }
-    } else if (c == 0x2013 || c == 0x2014 || c == 0x2026) {  // en dash, em dash, ellipsis
+    } else if (c == 0x2013 || c == 0x2014 || c == 0x2015 || c == 0x2026) {  // dashes, ellipsis
       sep = len;
     } else if (is_sentence_punct(c)) {
       size_t run = 1;
@@ -219,7 +231,8 @@ size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Sp
     } else if (c == ',') {
       if (!(i > 0 && is_ascii_digit(s[i - 1]) && i + 1 < n && is_ascii_digit(s[i + 1]))) sep = 1;
     } else if (c == ';' || c == '"' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' ||
-               c == '}' || c == 0x201C || c == 0x201D) {
+               c == '}' || c == 0x201C || c == 0x201D || c == 0x201E || c == 0x00AB ||
+               c == 0x00BB) {
       sep = len;
     } else if (c == ':' && inner && class_before(s, i) == CharClass::Letter &&
                is_alnum_class(class_at(s, i + 1))) {

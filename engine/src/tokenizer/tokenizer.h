@@ -78,12 +78,12 @@ class Tokenizer final : public Component {
 
   explicit Tokenizer(TokenizerRules rules = TokenizerRules::defaults());
 
-  // The default rules plus what the training sentences teach: abbreviations, hyphenated
-  // prefixes, punctuation runs, special cases and multiword tokens; the lexicon's forms that end in
-  // a period
-  // ("Calif.") join the abbreviations. An abbreviation is kept whole wherever it stands,
-  // also where a treebank lets it end a sentence as word + period. Deterministic. Progress
-  // lines go to `log`.
+  // The default rules, with the common abbreviations of the lexicon's language, plus what the
+  // training sentences teach: abbreviations (ordinals such as "3." among them where the
+  // treebank writes them whole), hyphenated prefixes, punctuation runs, special cases and
+  // multiword tokens; the lexicon's forms that end in a period ("Calif.") join the
+  // abbreviations. An abbreviation is kept whole wherever it stands, also where a treebank
+  // lets it end a sentence as word + period. Deterministic. Progress lines go to `log`.
   static Tokenizer train(const std::vector<ConlluSentence>& sentences, const Lexicon& lexicon,
                          std::ostream& log);
   static Tokenizer train(const std::vector<ConlluSentence>& sentences, std::ostream& log) {
@@ -112,11 +112,17 @@ class Tokenizer final : public Component {
     std::string lower;
     std::vector<Span> suffixes;
     std::vector<std::string> words;
+    std::string plain;             // a chunk with plain apostrophes
+    std::vector<size_t> offsets;   // its bytes' offsets in the chunk
+    std::vector<uint32_t> pieces;  // a special case's pieces in the chunk as written
   };
 
   void split_chunk(std::string_view text, Span chunk, std::vector<Span>& out, Scratch& scratch,
                    bool use_special_cases) const;
   const std::vector<uint32_t>* special_case(std::string_view s, Scratch& scratch) const;
+  // The special case `s` as written (lower-cased); special_case() also tries it with plain
+  // apostrophes.
+  const std::vector<uint32_t>* written_special_case(std::string_view s, Scratch& scratch) const;
   bool is_whole_token(std::string_view s, Scratch& scratch) const;
   size_t prefix_length(std::string_view s) const;
   size_t suffix_length(std::string_view s) const;

@@ -9,10 +9,16 @@
 #include "base/char_class.h"
 #include "base/text_features.h"
 #include "base/utf8.h"
+#include "tokenizer/char_patterns.h"
+#include "tokenizer/common_abbreviations.h"
+#include "tokenizer/common_clitics.h"
 #include "tokenizer/tokenizer.h"
 
 namespace parlune::detail {
 namespace {
+
+constexpr size_t kMaxOrdinalDigits = 3;
+constexpr int kListedOrdinals = 99;  // "1." to "99." when the treebank writes ordinals whole
 
 struct GoldToken {
   std::string text;
@@ -74,6 +80,14 @@ bool all_letters_and_dots(std::string_view s) {
       return false;
   }
   return letter;
+}
+
+// "3.", "12.": an ordinal number as some languages write it.
+bool is_ordinal(std::string_view s) {
+  if (s.size() < 2 || s.size() > kMaxOrdinalDigits + 1 || s.back() != '.') return false;
+  for (size_t i = 0; i + 1 < s.size(); ++i)
+    if (!is_ascii_digit(s[i])) return false;
+  return true;
 }
 
 bool all_letters(std::string_view s) {
@@ -274,6 +288,7 @@ std::vector<std::string> decide(const std::vector<std::string>& defaults,
 Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const Lexicon& lexicon,
                            std::ostream& log) {
   TokenizerRules rules = TokenizerRules::defaults();
+  rules.abbreviations = common_abbreviations(lexicon.lang);
   const std::vector<std::string> listed = lexicon_abbreviations(lexicon);
   std::set<std::string> known(rules.abbreviations.begin(), rules.abbreviations.end());
   known.insert(listed.begin(), listed.end());
@@ -286,6 +301,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   std::array<std::pair<int, int>, 4> hyphens{};
   std::pair<int, int> underscores{};  // tokens joined by an underscore, underscores split off
   int references = 0;                 // tokens that are HTML character references
+  std::pair<int, int> ordinals{};     // "3." whole, "3" "." split
+  std::set<std::string> seen_ordinals;
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
     for (size_t k = 0; k < t.size(); ++k) {
@@ -294,6 +311,11 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
         ++abbreviations[lower_ascii(tok)].first;
       if (k + 2 == t.size() && t[k + 1] == "." && all_letters_and_dots(tok))
         ++abbreviations[lower_ascii(tok) + "."].second;
+      if (is_ordinal(tok)) {
+        ++ordinals.first;
+        seen_ordinals.insert(tok);
+      }
+      if (k + 2 == t.size() && t[k + 1] == "." && is_ordinal(tok + ".")) ++ordinals.second;
       size_t hyphen = tok.find('-');
       if (hyphen != std::string::npos && hyphen > 0 && hyphen + 1 < tok.size() &&
           all_letters_and_dots(tok.substr(0, hyphen)))
@@ -318,6 +340,12 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   }
   rules.abbreviations = decide(rules.abbreviations, abbreviations, 2);
   rules.abbreviations.insert(rules.abbreviations.end(), listed.begin(), listed.end());
+  if (ordinals.first >= 3 && ordinals.first > ordinals.second) {
+    // Ordinals are whole tokens ("am 3. Mai"): the usual ones and those the treebank has.
+    for (int n = 1; n <= kListedOrdinals; ++n) rules.abbreviations.push_back(std::to_string(n) + ".");
+    rules.abbreviations.insert(rules.abbreviations.end(), seen_ordinals.begin(),
+                               seen_ordinals.end());
+  }
   std::sort(rules.abbreviations.begin(), rules.abbreviations.end());
   rules.abbreviations.erase(std::unique(rules.abbreviations.begin(), rules.abbreviations.end()),
                             rules.abbreviations.end());
@@ -330,6 +358,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   // Clitics: the split side of the votes decides.
   for (auto* votes : {&clitics, &prefix_clitics})
     for (auto& [key, v] : *votes) std::swap(v.first, v.second);
+  for (std::string& c : common_clitics(lexicon.lang)) rules.clitics.push_back(std::move(c));
   rules.clitics = decide(rules.clitics, clitics, 2);
   rules.prefix_clitics = decide(rules.prefix_clitics, prefix_clitics, 2);
   // Unit suffixes: the split side of the votes decides.

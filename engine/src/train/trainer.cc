@@ -165,6 +165,7 @@ void retrain_component(const TrainOptions& o, const std::string& name, std::ostr
   if (!o.test_path.empty()) test = read_conllu_file(o.test_path);
   Lexicon lexicon;
   if (!o.lexicon_path.empty()) lexicon = Lexicon::read_file(o.lexicon_path);
+  lexicon.lang = meta.lang;
   log << name << ": training\n";
   meta.labels[name] = train_component(name, train, dev, lexicon, o.out_dir, log);
   write_accuracy(o.out_dir, meta, dev, test, log);
@@ -187,6 +188,7 @@ void train_model(const TrainOptions& o, std::ostream& log) {
     lexicon = Lexicon::read_file(o.lexicon_path);
     log << "lexicon: " << lexicon.entries.size() << " entries\n";
   }
+  lexicon.lang = o.lang;
   log << "training on " << train.size() << " sentences, " << dev.size()
       << " development sentences\n";
 

@@ -67,6 +67,15 @@ TEST(English, TagAndLemmaOfTheWordThatMatters) {
       {"a soft\u00ADhyphen", "soft\u00ADhyphen", "NN", "softhyphen"},
       {"zero\u200Bwidth space", "width", "NN", "width"},
       {"stray\uFEFFmark here", "mark", "NN", "mark"},
+      // Typographic quotation marks, dashes and apostrophes read like the plain ones; a lemma
+      // that is the form itself keeps the form as written.
+      {"He said \u201ELet\u2019s go\u201C \u2013 and left.", "\u201E", "``", "\u201E"},
+      {"He said \u201ELet\u2019s go\u201C \u2013 and left.", "\u2019s", "PRP", "we"},
+      {"She said \u00ABnon\u00BB and left.", "\u00BB", "''", "\u00BB"},
+      {"He said \u2039yes\u203A to me.", "\u203A", "''", "\u203A"},
+      {"Wait \u2015 what?", "\u2015", nullptr, "\u2015"},
+      {"It isn\u02BCt mine.", "n\u02BCt", "RB", "not"},
+      {"The boys\u2019 toys", "\u2019", "POS", nullptr},
       // Ligature letters read as the plain letters; the text keeps them.
       {"This is the \uFB01rst \uFB02oor.", "\uFB01rst", "JJ", "first"},
   };
@@ -103,3 +112,4 @@ TEST(English, LemmasAreFormsOfTheirWordsAndFormatCharactersAreWhiteSpace) {
     }
   }
 }
+

@@ -57,6 +57,9 @@ const Case kCases[] = {
     {"numbers", "1,000.50 and 3.14 or .5", {"1,000.50", "and", "3.14", "or", ".5"}},
     {"money and percent", "$25 is 5%", {"$", "25", "is", "5", "%"}},
     {"time and date", "at 10:30 on 11/28/2000", {"at", "10:30", "on", "11/28/2000"}},
+    {"short year and hyphenated date",
+     "in '73, \u201899 and 01-Feb-02",
+     {"in", "'73", ",", "\u201899", "and", "01-Feb-02"}},
     {"phone number and range",
      "call 713-853-3989 in 13-17",
      {"call", "713-853-3989", "in", "13", "-", "17"}},
@@ -537,5 +540,90 @@ TEST(Tokenizer, RejectsBadMultiwordTokens) {
     TokenizerRules rules;
     rules.multiword_tokens[c.written] = c.words;
     expect_damaged(rules);
+  }
+}
+
+TEST(Tokenizer, ReadsTypographicApostrophesLikePlainOnes) {
+  // Clitics, multiword tokens and special cases learnt with "'" also cut words written with
+  // ’, ‘ or ʼ; the tokens keep the text as written.
+  const std::string conllu =
+      "1\tl'\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n2\thomme\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "3\taujourd'hui\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "4-5\tdon't\t_\t_\t_\t_\t_\t_\t_\t_\n4\tdo\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "5\tn't\t_\t_\t_\t_\t_\t_\t_\t_\n6-7\tBush's\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "6\tBush\t_\t_\t_\t_\t_\t_\t_\t_\n7\t's\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "8\ty'\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n9\tall\t_\t_\t_\t_\t_\t_\t_\t_\n"
+      "10\t't\t_\t_\t_\t_\t_\t_\t_\tSpaceAfter=No\n11\tis\t_\t_\t_\t_\t_\t_\t_\t_\n\n";
+  std::ostringstream log;
+  const Tokenizer t = Tokenizer::train(sentences_of(conllu, 2), log);
+  const struct {
+    std::string text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"L\u2019amie aujourd\u2019hui", {"L\u2019", "amie", "aujourd\u2019hui"}},
+      {"l\u02BCart", {"l\u02BC", "art"}},
+      {"Obama\u2019s dog doesn\u2019t", {"[Obama\u2019s] Obama", "\u2019s", "dog",
+                                         "[doesn\u2019t] does", "n\u2019t"}},
+      {"Y\u2019all", {"Y\u2019", "all"}},
+      {"\u2019Tis", {"\u2019T", "is"}},  // a special case
+      {"\u2018l\u2019homme\u2019", {"\u2018", "l\u2019", "homme", "\u2019"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shown_tokens(t, c.text), c.tokens) << c.text;
+  }
+}
+
+TEST(Tokenizer, SplitsTypographicPunctuation) {
+  const struct {
+    std::string text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"\u201EIch rufe dich an.\u201C", {"\u201E", "Ich", "rufe", "dich", "an", ".", "\u201C"}},
+      {"\u00ABOui\u00BB, dit-il", {"\u00AB", "Oui", "\u00BB", ",", "dit", "-", "il"}},
+      {"one\u2014two\u2015three", {"one", "\u2014", "two", "\u2015", "three"}},
+      {"wait\u2026 what", {"wait", "\u2026", "what"}},
+      {"a\u00A0b\u2009c", {"a", "\u00A0", "b", "\u2009", "c"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tiny_tokenizer().split(c.text), c.tokens) << c.text;
+  }
+}
+
+TEST(Tokenizer, KeepsOrdinalsWholeWhereTheTreebankDoes) {
+  // German writes "3." as one token; English splits the period off a number.
+  const std::string ordinals = sentence_of("am 3. Mai und am 4. Juni , den 12. Juli") +
+                               sentence_of("im 19. Jahrhundert") + sentence_of("es war 1990|.");
+  const std::string numbers = sentence_of("in 1990|. and 3|.") + sentence_of("page 4|.");
+  std::ostringstream log;
+  const Tokenizer de = Tokenizer::train(sentences_of(ordinals, 1), log);
+  const Tokenizer en = Tokenizer::train(sentences_of(numbers, 1), log);
+  EXPECT_EQ(de.split("Am 17. Juni 2024."),
+            (std::vector<std::string>{"Am", "17.", "Juni", "2024", "."}));
+  EXPECT_EQ(en.split("on page 17."), (std::vector<std::string>{"on", "page", "17", "."}));
+}
+
+TEST(Tokenizer, KnowsTheCommonAbbreviationsAndCliticsOfItsLanguage) {
+  // Nothing in the treebank but plain sentences; each language has its own list, and the
+  // English one ("sen.") is no other language's.
+  const std::string conllu = sentence_of("tämä on kirja|.") + sentence_of("näin sen|.");
+  const struct {
+    const char* lang;
+    std::string text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"it", "il sig. Rossi", {"il", "sig.", "Rossi"}},
+      {"sv", "kl. 8 i dag", {"kl.", "8", "i", "dag"}},
+      {"de", "z.B. heute", {"z.B.", "heute"}},
+      {"fi", "Näin sen.", {"Näin", "sen", "."}},
+      {"en", "Sen. Smith", {"Sen.", "Smith"}},
+      // French inversion and imperatives: the pronouns after hyphens.
+      {"fr", "Vas-tu a-t-elle donne-le-moi", {"Vas", "-tu", "a", "-t-elle", "donne", "-le", "-moi"}},
+  };
+  for (const auto& c : cases) {
+    Lexicon lexicon;
+    lexicon.lang = c.lang;
+    std::ostringstream log;
+    EXPECT_EQ(Tokenizer::train(sentences_of(conllu, 1), lexicon, log).split(c.text), c.tokens)
+        << c.lang << ": " << c.text;
   }
 }
