@@ -10,6 +10,7 @@
 #include "base/text_features.h"
 #include "base/utf8.h"
 #include "learn/perceptron.h"
+#include "tokenizer/common_abbreviations.h"
 
 namespace parlune::detail {
 namespace {
@@ -20,6 +21,7 @@ constexpr uint32_t kSeed = 20261217;
 constexpr size_t kBlockSentences = 10;
 constexpr size_t kMaxAbbreviations = 20000;
 constexpr size_t kMaxAbbreviationBytes = 64;
+constexpr size_t kGreetingWords = 3;  // "Hi Vince ,"
 
 // 'X' for a capital letter, 'x' for any other; `letter` holds one letter.
 char letter_case(std::string_view letter) {
@@ -72,11 +74,15 @@ bool ends_sentence_mark(std::string_view text) {
   return false;
 }
 
-// A token after which a sentence may end: one with a sentence mark, or a word followed by
-// one that does not go on in lower case.
-bool is_candidate(std::string_view text, std::string_view next) {
+// A token after which a sentence may end: one with a sentence mark, a word followed by one
+// that does not go on in lower case, or a comma or hyphen followed by a capital a few words
+// (`since_start`, the token included) into the sentence.
+bool is_candidate(std::string_view text, std::string_view next, size_t since_start) {
   if (ends_sentence_mark(text)) return true;
-  return ends_word(text) && kind_of(next) != 'x' && kind_of(next) != 'p';
+  const char following = kind_of(next);
+  // A greeting or signature line of a few words: "Vince," "Are you ...", "Thanks -" "Davis".
+  if ((text == "," || text == "-") && following == 'X') return since_start <= kGreetingWords;
+  return ends_word(text) && following != 'x' && following != 'p';
 }
 
 // The words of a running text: forms and their following blanks.
@@ -180,9 +186,9 @@ struct Text {
   std::vector<unsigned char> spaced, starts;
 };
 
-std::vector<Text> texts_of(const std::vector<ConlluSentence>& sentences) {
+std::vector<Text> texts_of(const std::vector<std::vector<const ConlluSentence*>>& groups) {
   std::vector<Text> out;
-  for (const auto& group : running_texts(sentences)) {
+  for (const auto& group : groups) {
     Text t;
     for (const ConlluSentence* s : group) {
       bool first = true;
@@ -216,11 +222,17 @@ std::vector<std::vector<const ConlluSentence*>> running_texts(
         if (l.kind == ConlluLine::Kind::Comment && l.comment.rfind(mark, 0) == 0) return true;
     return false;
   };
-  const char* mark = has("# newdoc") ? "# newdoc" : has("# newpar") ? "# newpar" : nullptr;
+  return running_texts(sentences, has("# newdoc")   ? "# newdoc"
+                                  : has("# newpar") ? "# newpar"
+                                                    : "");
+}
+
+std::vector<std::vector<const ConlluSentence*>> running_texts(
+    const std::vector<ConlluSentence>& sentences, std::string_view mark) {
   std::vector<std::vector<const ConlluSentence*>> out;
   for (const auto& s : sentences) {
     bool starts = out.empty();
-    if (mark) {
+    if (!mark.empty()) {
       for (const auto& l : s.lines)
         if (l.kind == ConlluLine::Kind::Comment && l.comment.rfind(mark, 0) == 0) starts = true;
     } else {
@@ -257,7 +269,7 @@ void Senter::process(Doc& doc) const {
   int32_t scores[2];
   size_t since_start = 1;
   for (size_t k = 0; k + 1 < words.size(); ++k, ++since_start) {
-    if (!is_candidate(*words[k], *words[k + 1])) continue;
+    if (!is_candidate(*words[k], *words[k + 1], since_start)) continue;
     features_at(words, spaced, k, since_start, features, lower);
     scores[0] = scores[1] = 0;
     weights_.add(features.data(), features.size(), scores);
@@ -299,10 +311,15 @@ std::unordered_set<std::string> mine_abbreviations(const std::vector<Text>& text
 }  // namespace
 
 std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
-                                      const std::vector<ConlluSentence>& dev, std::ostream& log) {
+                                      const std::vector<ConlluSentence>& dev,
+                                      const Lexicon& lexicon, std::ostream& log) {
   std::unique_ptr<Senter> senter(new Senter());
-  const std::vector<Text> texts = texts_of(train);
+  const std::vector<Text> texts = texts_of(running_texts(train));
   senter->abbreviations_ = mine_abbreviations(texts);
+  if (!lexicon.lang.empty())
+    for (std::string& a : common_abbreviations(lexicon.lang))
+      if (senter->abbreviations_.size() < kMaxAbbreviations)
+        senter->abbreviations_.insert(std::move(a));
   PerceptronTrainer trainer(2);
   std::vector<size_t> order(texts.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -317,7 +334,7 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
       const auto words = pointers(text.words);
       size_t since_start = 1;
       for (size_t k = 0; k + 1 < words.size(); ++k, ++since_start) {
-        if (!is_candidate(*words[k], *words[k + 1])) continue;
+        if (!is_candidate(*words[k], *words[k + 1], since_start)) continue;
         senter->features_at(words, text.spaced, k, since_start, features, lower);
         trainer.tick();
         trainer.score(features.data(), features.size(), scores);
@@ -331,7 +348,7 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
 
   // Boundary accuracy on dev, for the log.
   size_t gold = 0, found = 0, right = 0;
-  for (const Text& text : texts_of(dev)) {
+  for (const Text& text : texts_of(running_texts(dev))) {
     Doc doc;
     doc.tokens.resize(text.words.size());
     for (size_t k = 0; k < text.words.size(); ++k) {

@@ -10,6 +10,7 @@
 
 #include "base/component.h"
 #include "base/conllu.h"
+#include "base/lexicon.h"
 #include "learn/sparse_weights.h"
 
 namespace parlune::detail {
@@ -21,7 +22,14 @@ class Senter final : public Component {
   // Learns from the training sentences, read as running text (documents, paragraphs or
   // blocks of sentences); `dev` serves the log only. Deterministic.
   static std::unique_ptr<Senter> train(const std::vector<ConlluSentence>& train,
-                                       const std::vector<ConlluSentence>& dev, std::ostream& log);
+                                       const std::vector<ConlluSentence>& dev, std::ostream& log) {
+    return Senter::train(train, dev, Lexicon(), log);
+  }
+  // The same, knowing the common abbreviations of the lexicon's language besides those the
+  // treebank shows.
+  static std::unique_ptr<Senter> train(const std::vector<ConlluSentence>& train,
+                                       const std::vector<ConlluSentence>& dev,
+                                       const Lexicon& lexicon, std::ostream& log);
   // Reads the payload written by write(); throws Error (via `in`) when it is malformed.
   static std::unique_ptr<Senter> read(BinaryReader& in);
   void write(BinaryWriter& out) const override;
@@ -46,5 +54,9 @@ class Senter final : public Component {
 // ten sentences each. Tests and evaluation use the same grouping.
 std::vector<std::vector<const ConlluSentence*>> running_texts(
     const std::vector<ConlluSentence>& sentences);
+// The same, a text starting at each comment that begins with `mark` ("# newpar"), or
+// blocks of ten sentences when `mark` is empty.
+std::vector<std::vector<const ConlluSentence*>> running_texts(
+    const std::vector<ConlluSentence>& sentences, std::string_view mark);
 
 }  // namespace parlune::detail

@@ -180,28 +180,38 @@ RawScore score_tokens(const std::vector<ScoredToken>& gold,
   return score;
 }
 
+namespace {
+
+// Appends the tokens of a pipeline's output, multiword tokens as written with their words.
+void append_predicted(const std::vector<Token>& tokens, std::vector<ScoredToken>& out) {
+  for (size_t i = 0; i < tokens.size();) {
+    const auto [written, count] = written_token(tokens, i);
+    if (count > 1) {
+      std::vector<ScoredWord> words;
+      for (size_t k = i; k < i + count; ++k) words.push_back({tokens[k].text, tokens[k].pos});
+      out.emplace_back(written, std::move(words));
+    } else if (tokens[i].pos != "SPACE" && solid_length(tokens[i].text, nullptr) > 0) {
+      out.emplace_back(tokens[i].text, tokens[i].pos);
+    }
+    i += count;
+  }
+}
+
+}  // namespace
+
 RawScore evaluate_raw_text(const Pipeline& nlp, const std::vector<ConlluSentence>& gold) {
   std::vector<ScoredToken> predicted;
-  for (const auto& s : gold) {
-    const std::vector<Token> tokens = nlp(s.text());
-    for (size_t i = 0; i < tokens.size();) {
-      const auto [written, count] = written_token(tokens, i);
-      if (count > 1) {
-        std::vector<ScoredWord> words;
-        for (size_t k = i; k < i + count; ++k) words.push_back({tokens[k].text, tokens[k].pos});
-        predicted.emplace_back(written, std::move(words));
-      } else if (tokens[i].pos != "SPACE" && solid_length(tokens[i].text, nullptr) > 0) {
-        predicted.emplace_back(tokens[i].text, tokens[i].pos);
-      }
-      i += count;
-    }
-  }
+  for (const auto& s : gold) append_predicted(nlp(s.text()), predicted);
   return score_tokens(conllu_tokens(gold), predicted);
 }
 
-SentenceScore evaluate_sentences(const Pipeline& nlp, const std::vector<ConlluSentence>& gold) {
-  SentenceScore score;
-  for (const auto& group : running_texts(gold)) {
+RunningTextScore evaluate_running_text(
+    const Pipeline& nlp, const std::vector<std::vector<const ConlluSentence*>>& groups) {
+  RunningTextScore out;
+  SentenceScore& score = out.sentences;
+  std::vector<ScoredToken> predicted;
+  std::vector<ConlluSentence> gold_sentences;
+  for (const auto& group : groups) {
     std::string text;
     std::vector<std::pair<size_t, size_t>> gold_spans, found_spans;
     size_t offset = 0;
@@ -211,9 +221,11 @@ SentenceScore evaluate_sentences(const Pipeline& nlp, const std::vector<ConlluSe
       const size_t length = solid_length(sentence, nullptr);
       if (length) gold_spans.push_back({offset, offset + length});
       offset += length;
+      gold_sentences.push_back(*s);
     }
     size_t start = 0, at = 0;
     const std::vector<Token> tokens = nlp(text);
+    append_predicted(tokens, predicted);
     for (size_t i = 0; i < tokens.size();) {
       const auto [written, count] = written_token(tokens, i);
       const size_t length = solid_length(written, nullptr);
@@ -233,7 +245,12 @@ SentenceScore evaluate_sentences(const Pipeline& nlp, const std::vector<ConlluSe
       score.matched += j < found_spans.size() && found_spans[j] == span;
     }
   }
-  return score;
+  out.tokens = score_tokens(conllu_tokens(gold_sentences), predicted);
+  return out;
+}
+
+SentenceScore evaluate_sentences(const Pipeline& nlp, const std::vector<ConlluSentence>& gold) {
+  return evaluate_running_text(nlp, running_texts(gold)).sentences;
 }
 
 }  // namespace parlune::detail

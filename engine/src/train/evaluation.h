@@ -72,6 +72,17 @@ struct SentenceScore {
 // characters of a gold sentence.
 SentenceScore evaluate_sentences(const Pipeline& nlp, const std::vector<ConlluSentence>& gold);
 
+// Sentences and tokens found in running texts.
+struct RunningTextScore {
+  SentenceScore sentences;
+  RawScore tokens;
+};
+
+// Joins the "# text" of each group of gold sentences into one text, tags it whole and scores
+// the sentences (as evaluate_sentences()) and the tokens and words found.
+RunningTextScore evaluate_running_text(
+    const Pipeline& nlp, const std::vector<std::vector<const ConlluSentence*>>& groups);
+
 // Runs the pipeline over the "# text" of every sentence and scores the result.
 RawScore evaluate_raw_text(const Pipeline& nlp, const std::vector<ConlluSentence>& gold);
 
