@@ -89,6 +89,8 @@ void append_utf8(std::string& out, char32_t c) {
 
 }  // namespace
 
+char32_t lower_code_point(char32_t c) { return lower_cp(c); }
+
 void lower_utf8(std::string_view s, std::string& out) {
   out.clear();
   for (size_t i = 0; i < s.size();) {

@@ -13,6 +13,9 @@ namespace parlune::detail {
 void lower_utf8(std::string_view s, std::string& out);
 std::string lower_utf8(std::string_view s);
 
+// The lower-case form of one character (same letter ranges as lower_utf8).
+char32_t lower_code_point(char32_t c);
+
 // Upper-cases every letter (same letter ranges as lower_utf8).
 std::string upper_utf8(std::string_view s);
 
