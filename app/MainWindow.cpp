@@ -13,6 +13,7 @@
 #include "documents/get_content.h"
 #include "helpers/WindowSize.h"
 #include "models/LanguageModelManager.h"
+#include "window/LanguageCheck.h"
 #include "widgets/Dialogs.h"
 #include "window/FileListController.h"
 #include "window/HelpMenu.h"
@@ -41,6 +42,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   colours_ = new OutputColours(
       {plainTextEditOutput, checkBoxPosColours, actionPosColours, labelPosLegend}, this);
   statistics_ = new StatisticsMenu(this, *colours_, *jobs_, files_->fileDialogs(), this);
+  language_ = std::make_unique<LanguageCheck>(
+      getBaseNames.get_resource_path(text_language::identifierFileName()), this);
   createModelFolders();
   models_->store().removeStalePartials();
 

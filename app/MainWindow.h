@@ -17,6 +17,7 @@ class FileListController;
 class HelpMenu;
 class JobRunner;
 class JobWorker;
+class LanguageCheck;
 class ModelChooser;
 class OutputColours;
 class StatisticsMenu;
@@ -47,6 +48,7 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   HelpMenu& help() const { return *help_; }
   OutputColours& colours() const { return *colours_; }
   StatisticsMenu& statistics() const { return *statistics_; }
+  LanguageCheck& language() const { return *language_; }
 
   // The language list and loading its models (ModelChooser).
   void set_up_language_combobox();
@@ -117,5 +119,6 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   OutputColours* colours_;
   StatisticsMenu* statistics_;
   TaggedTextPtr pendingWords_;  // the words of a text job's result, until the result comes
+  std::unique_ptr<LanguageCheck> language_;
   bool fittedOnShow_ = false;
 };

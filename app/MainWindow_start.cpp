@@ -4,11 +4,24 @@
 #include "jobs/SingleTextProcessor.h"
 #include "window/FileListController.h"
 #include "window/JobRunner.h"
+#include "window/LanguageCheck.h"
 #include "window/ModelChooser.h"
 #include "window/StatisticsMenu.h"
 
 void MainWindow::start() {
   if (jobs_->running()) return;
+  if (radioButtonUserText->isChecked()) {
+    // A text that looks like another language than the selected model's: asked first.
+    switch (language_->beforeTextJob(plainTextEditUserText->toPlainText(), *models_)) {
+      case LanguageCheck::Outcome::Go:
+        break;
+      case LanguageCheck::Outcome::Cancel:
+        return;
+      case LanguageCheck::Outcome::OpenManager:
+        open_model_manager();
+        return;
+    }
+  }
   progressBar->setValue(0);
   clearOutput();
 
@@ -23,8 +36,9 @@ void MainWindow::start() {
     process_user_text({std::move(nlp), displayOrder, displayFormat, replaceLineEndings,
                        plainTextEditUserText->toPlainText()});
   } else {
-    process_user_files(
-        {std::move(nlp), displayOrder, displayFormat, replaceLineEndings, files_->files()});
+    process_user_files({std::move(nlp), displayOrder, displayFormat, replaceLineEndings,
+                        files_->files(), language_->identifier(),
+                        text_language::modelLanguage(models_->selectedKey().value_or(QString()))});
   }
 }
 

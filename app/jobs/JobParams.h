@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "parlune/langid.h"
 #include "parlune/nlp.h"
 
 using NlpPipeline = std::shared_ptr<const parlune::Pipeline>;
@@ -23,4 +24,8 @@ struct MultiTextProcessorParams {
   QString display_format;
   bool replace_line_endings = false;
   QStringList user_files;  // in list order
+  // Names the files that look like another language than `model_language` (its code);
+  // null: no check.
+  std::shared_ptr<const parlune::LanguageIdentifier> identifier;
+  QString model_language;
 };

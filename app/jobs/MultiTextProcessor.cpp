@@ -16,6 +16,7 @@
 #include "jobs/LineTagger.h"
 #include "jobs/OutputNames.h"
 #include "jobs/TextToTag.h"
+#include "models/TextLanguage.h"
 
 namespace {
 
@@ -49,10 +50,14 @@ QString saveFailure(const QString& outputPath, const QString& problem) {
 }
 
 // The name the window lists for a written input, with the encoding a legacy text file was
-// read in, and where the output went when its name is not <stem>.txt.
-QString resultName(const QString& input, const QString& output, const QString& encoding) {
+// read in, where the output went when its name is not <stem>.txt, and the language it looks
+// like when that is not the model's.
+QString resultName(const QString& input, const QString& output, const QString& encoding,
+                   const QString& otherLanguage) {
   QStringList notes;
   if (!encoding.isEmpty()) notes << QStringLiteral("read as %1").arg(encoding);
+  if (!otherLanguage.isEmpty())
+    notes << QStringLiteral("looks %1").arg(text_language::languageName(otherLanguage));
   const QString written = QFileInfo(output).fileName();
   if (written != FileIO::stem(input) + QStringLiteral(".txt"))
     notes << QStringLiteral("saved as %1/%2").arg(taggedFolderName(), written);
@@ -97,6 +102,13 @@ double MultiTextProcessor::progressAt(double filesDone, int fileCount) {
 
 std::vector<parlune::Token> MultiTextProcessor::tokenize(std::string_view text) const {
   return (*Params.nlp)(text);
+}
+
+QString MultiTextProcessor::otherLanguage(const QString& content) const {
+  if (!Params.identifier || Params.model_language.isEmpty()) return {};
+  const parlune::LanguageGuess guess = text_language::guess(Params.identifier.get(), content);
+  const QString language = QString::fromStdString(guess.language);
+  return language == Params.model_language ? QString() : language;
 }
 
 DocumentContent MultiTextProcessor::readInput(const QString& input,
@@ -176,6 +188,7 @@ void MultiTextProcessor::start() {
   int nextPlanned = 0;
   int lastProgress = 0;
   QStringList readErrors;
+  QStringList otherLanguages;  // "<path>: looks <language>"
   bool stopped = false, failed = false;
 
   for (int i = 0; i < fileCount; ++i) {
@@ -229,7 +242,11 @@ void MultiTextProcessor::start() {
       failed = true;
       break;
     }
-    emit signalResult(resultName(input, output, document.encoding));
+    const QString language = otherLanguage(document.content);
+    if (!language.isEmpty())
+      otherLanguages << QStringLiteral("%1: looks %2")
+                            .arg(QDir::toNativeSeparators(input), text_language::languageName(language));
+    emit signalResult(resultName(input, output, document.encoding, language));
   }
   // A stopped job leaves no empty output folder of its own behind.
   if (stopped)
@@ -243,6 +260,15 @@ void MultiTextProcessor::start() {
     emit signalWarningScroll(
         QStringLiteral("The following files could not be read.\nSee the error report below."),
         readErrors.join(QStringLiteral("\n\n")));
+  if (!otherLanguages.isEmpty())
+    emit signalWarningScroll(
+        QStringLiteral("%1 tagged with the %2 model look%3 like another language.\n"
+                       "A model of the file's own language tags it better; see the list below.")
+            .arg(otherLanguages.size() == 1 ? QStringLiteral("One file")
+                                            : QStringLiteral("%1 files").arg(otherLanguages.size()),
+                 text_language::languageName(Params.model_language),
+                 otherLanguages.size() == 1 ? QStringLiteral("s") : QString()),
+        otherLanguages.join(QLatin1Char('\n')));
   if (!stopped) emit signalProgress(100);
   emitTime(timer, stopped ? Ending::Stopped : failed ? Ending::Failed : Ending::Done);
   emit signalFinished();

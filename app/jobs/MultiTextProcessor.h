@@ -30,9 +30,10 @@ class MultiTextProcessor : public JobWorker {
 
  public slots:
   // Runs the whole job: signalResult with each written file's name (and the encoding a legacy
-  // text file was read in, or the output's name when it is not <stem>.txt); signalWarning and
-  // a stop at the first file that cannot be written; signalWarningScroll with every unreadable
-  // file after the loop; then progress 100 (unless stopped), the time (labelled as stopped on
+  // text file was read in, the output's name when it is not <stem>.txt, and the language the
+  // file looks like when it is not the model's); signalWarning and a stop at the first file
+  // that cannot be written; signalWarningScroll with every unreadable file after the loop,
+  // then with every file written that looks like another language; then progress 100 (unless stopped), the time (labelled as stopped on
   // an error after a write failure) and signalFinished. Each file read takes the next output
   // name (OutputNames); one that cannot be read takes none. A stop removes the output folders
   // the job created and left empty. Inside a long file the progress moves with the pages read
@@ -50,6 +51,8 @@ class MultiTextProcessor : public JobWorker {
   // `problem`.
   Outcome writeTagged(const QString& content, const QString& outputPath, QString& problem,
                       const std::function<void(double)>& progress);
+  // The code of the language `content` clearly is when that is not the model's; else empty.
+  QString otherLanguage(const QString& content) const;
   // The content of one input as the job tags it (words split at PDF line ends joined).
   DocumentContent readInput(const QString& input, const std::function<void(double)>& progress);
 

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
 
 namespace dialogs {
 
-enum class Kind { Warning, Information, ScrollingWarning, About };
+enum class Kind { Warning, Information, ScrollingWarning, About, Question };
 
 struct Request {
   Kind kind;
@@ -29,6 +30,14 @@ void warning(QWidget* parent, const QString& title, const QString& text);
 void information(QWidget* parent, const QString& title, const QString& text);
 // A modal QMessageBox::about over `parent`; `text` is rich text.
 void about(QWidget* parent, const QString& title, const QString& text);
+// A modal question over `parent` with one button per entry of `buttons`, the last one the
+// Cancel button (also Escape and the title bar's close); the index of the button pressed.
+// While a handler is installed, it gets the request (the buttons joined by "|" after the
+// text's "\n---\n") and the answer is the one set by setQuestionAnswer.
+int question(QWidget* parent, const QString& title, const QString& text,
+             const QStringList& buttons);
+// The index the next diverted questions answer with (default: the last button).
+void setQuestionAnswer(int index);
 // Hands a scrolling-warning request to the handler when one is installed; returns true
 // when it did, so that the caller shows its own dialog only otherwise.
 bool divertScrollingWarning(const QString& title, const QString& text);

@@ -42,9 +42,14 @@ void ModelChooser::refill() {
 void ModelChooser::refillKeepingChoice() {
   const std::optional<QString> kept = selectedKey();
   refill();
-  if (!kept) return;
-  const int index = list_->findData(*kept);
-  if (index >= 0) list_->setCurrentIndex(index);
+  if (kept) select(*kept);
+}
+
+bool ModelChooser::select(const QString& key) {
+  const int index = list_->findData(key);
+  if (index < 0) return false;
+  list_->setCurrentIndex(index);
+  return true;
 }
 
 std::optional<QString> ModelChooser::selectedKey() const {

@@ -33,6 +33,8 @@ class ModelChooser : public QObject {
   // Rebuilds the list like refill(), but the model that was current stays current when it is
   // still installed; otherwise the default model's entry is.
   void refillKeepingChoice();
+  // Makes the entry of `key` current; false when the list has none.
+  bool select(const QString& key);
   // The model key of the current entry; no value when the list is empty.
   std::optional<QString> selectedKey() const;
   // The text of the current entry ("English (en_core_web_sm-1.1.0)").

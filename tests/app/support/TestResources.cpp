@@ -36,6 +36,9 @@ QString forEngine(const QString& text) {
 
 TestResources::TestResources() {
   store().createFolders();
+  // The language identifier ships with the application, beside the model folders.
+  QFile::copy(QStringLiteral(PARLUNE_SOURCE_DIR "/to_include/language_identifier.bin"),
+              root() + QStringLiteral("/language_identifier.bin"));
   GetBaseNames::setResourceFolderOverride(root());
   // Settings the window remembers go to this folder too, never to the user's.
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root() + "/settings");

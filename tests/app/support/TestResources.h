@@ -11,8 +11,8 @@
 
 class TestResources {
  public:
-  // Creates the folder (with language_models/ and language_model_builds/) and points every
-  // GetBaseNames and QSettings made afterwards at it.
+  // Creates the folder (with language_models/ and language_model_builds/ and the shipped
+  // language identifier) and points every GetBaseNames and QSettings made afterwards at it.
   TestResources();
   ~TestResources();
 
