@@ -26,6 +26,6 @@ struct MultiTextProcessorParams {
   QStringList user_files;  // in list order
   // Names the files that look like another language than `model_language` (its code);
   // null: no check.
-  std::shared_ptr<const parlune::LanguageIdentifier> identifier;
-  QString model_language;
+  std::shared_ptr<const parlune::LanguageIdentifier> identifier = nullptr;
+  QString model_language = QString();
 };
