@@ -34,7 +34,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(QIcon(icon_file));
 
   models_ = new ModelChooser(comboBoxLanguage,
-                             ModelStore::inResourceFolder(getBaseNames.resourceFolder()), this);
+                             ModelStore::inResourceFolder(getBaseNames.resourceFolder(),
+                                                          getBaseNames.systemModelFolder()),
+                             this);
   jobs_ = new JobRunner({pushButtonStart, pushButtonStop, progressBar, statusbar}, this);
   files_ = new FileListController(listWidgetDragDropUserFiles, labelUserFilesCount,
                                   documentExtensions(), this);
@@ -46,6 +48,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
       getBaseNames.get_resource_path(text_language::identifierFileName()), this);
   createModelFolders();
   models_->store().removeStalePartials();
+  // System models removed since the last start leave no unpacked copies behind.
+  models_->store().forgetWithdrawnSystemModels();
 
   set_up_language_combobox();
   set_up_output_display();

@@ -18,6 +18,11 @@ QString& resourceFolderOverride() {
   return folder;
 }
 
+QString& systemModelFolderOverride() {
+  static QString folder;
+  return folder;
+}
+
 resources::ShippedFileChanged& shippedFileChanged() {
   static resources::ShippedFileChanged changed;
   return changed;
@@ -40,6 +45,10 @@ QString findDevelopmentFolder(const QString& executableDir, const QString& devel
 
 QString installedCopyFolder(const QString& executableDir) {
   return QDir::cleanPath(executableDir + QStringLiteral("/../share/parlune"));
+}
+
+QString systemModelFolder(const QString& executableDir) {
+  return QDir::cleanPath(executableDir + QStringLiteral("/../share/parlune-models"));
 }
 
 bool copyTree(const QString& from, const QString& to, QString* why) {
@@ -88,6 +97,7 @@ QString prepareInstalledFolder(const QString& dataDir, const QString& installedC
 }  // namespace resources
 
 GetBaseNames::GetBaseNames(const QString& developmentFolder) {
+  systemModelFolder_ = systemModelFolderOverride();
   if (!resourceFolderOverride().isEmpty()) {
     resourceFolder_ = resourceFolderOverride();
     return;
@@ -95,6 +105,7 @@ GetBaseNames::GetBaseNames(const QString& developmentFolder) {
   const QString exeDir = QCoreApplication::applicationDirPath();
   resourceFolder_ = resources::findDevelopmentFolder(exeDir, developmentFolder);
   if (resourceFolder_.isEmpty()) {
+    if (systemModelFolder_.isEmpty()) systemModelFolder_ = resources::systemModelFolder(exeDir);
     resourceFolder_ = resources::prepareInstalledFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
         resources::installedCopyFolder(exeDir), shippedFileChanged());
@@ -107,6 +118,10 @@ QString GetBaseNames::get_resource_path(const QString& relativePath) const {
 
 void GetBaseNames::setResourceFolderOverride(const QString& folder) {
   resourceFolderOverride() = folder;
+}
+
+void GetBaseNames::setSystemModelFolderOverride(const QString& folder) {
+  systemModelFolderOverride() = folder;
 }
 
 void GetBaseNames::setShippedFileChanged(const resources::ShippedFileChanged& changed) {

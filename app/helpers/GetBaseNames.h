@@ -15,15 +15,23 @@ class GetBaseNames {
   // The resource folder joined with `relativePath` (forward slashes allowed).
   QString get_resource_path(const QString& relativePath) const;
   QString resourceFolder() const { return resourceFolder_; }
+  // The read-only folder of model packages installed for all users (the Debian package
+  // parlune-models): <prefix>/share/parlune-models beside an installed build; empty in a
+  // development tree.
+  QString systemModelFolder() const { return systemModelFolder_; }
 
   // Tests point every GetBaseNames made afterwards at `folder`; an empty text undoes it.
   static void setResourceFolderOverride(const QString& folder);
+  // Tests point the system model folder of every GetBaseNames made afterwards at `folder`
+  // (none when empty); while a resource folder override is set, there is none otherwise.
+  static void setSystemModelFolderOverride(const QString& folder);
   // What an installed build's refresh of the shipped resources tells (see
   // refreshShippedResources); set once at start-up.
   static void setShippedFileChanged(const resources::ShippedFileChanged& changed);
 
  private:
   QString resourceFolder_;
+  QString systemModelFolder_;
 };
 
 namespace resources {
@@ -34,6 +42,9 @@ QString findDevelopmentFolder(const QString& executableDir, const QString& devel
 
 // The read-only resources of an installed build: <prefix>/share/parlune for <prefix>/bin.
 QString installedCopyFolder(const QString& executableDir);
+
+// The model packages installed for all users: <prefix>/share/parlune-models for <prefix>/bin.
+QString systemModelFolder(const QString& executableDir);
 
 // The writable resource folder of an installed build, `app_resources` in `dataDir`.
 // On first start (the folder is missing) it is seeded with a copy of `installedCopy`; later

@@ -1,7 +1,9 @@
 #include "models/LanguageModelManager.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <algorithm>
@@ -9,7 +11,23 @@
 #include "helpers/GetBaseNames.h"
 #include "models/ModelDownloader.h"
 #include "models/ModelRelease.h"
+#include "models/ReleaseChecksums.h"
 #include "parlune/nlp.h"
+
+namespace {
+
+// The item data of a model item installed for all users: its installed key.
+constexpr int kSystemKeyRole = Qt::UserRole + 1;
+
+// The installed models that come from the system folder alone: model name -> entry.
+QMap<QString, ModelEntry> systemModels(const InstalledModelMap& installed) {
+  QMap<QString, ModelEntry> models;
+  for (const auto& item : installed)
+    if (item.first.system) models.insert(item.first.model_name, item.first);
+  return models;
+}
+
+}  // namespace
 
 LanguageModelManager::LanguageModelManager(const ModelStore& store, QWidget* /*opener*/)
     : QDialog(nullptr), store(store) {
@@ -33,6 +51,17 @@ LanguageModelManager::LanguageModelManager(const ModelStore& store, QWidget* /*o
                                  ModelKey::parse(downloading)->packageFileName());
   });
   connect(downloader_, &ModelDownloader::finished, this, &LanguageModelManager::downloadFinished);
+  checksumFetcher_ = new ChecksumListFetcher(network_, this);
+  connect(checksumFetcher_, &ChecksumListFetcher::finished, this,
+          [this](bool present, const QMap<QString, QByteArray>& sums, const QString& error) {
+            const QString key = downloading;  // downloadFinished clears it
+            if (!error.isEmpty())
+              return downloadFinished(
+                  key, QStringLiteral("The release's checksum list %1 could not be read. %2")
+                           .arg(release_checksums::address().toDisplayString(), error));
+            checksums_ = ReleaseSums{present, sums};
+            startDownload(key);
+          });
 
   pushButtonInstallFromFile =
       buttonBox->addButton(QStringLiteral("Install from file..."), QDialogButtonBox::ActionRole);
@@ -60,6 +89,10 @@ LanguageModelManager::LanguageModelManager(const ModelStore& store, QWidget* /*o
   plainTextEditDelete->clear();
   plainTextEditDownload->clear();
   progressBar->setValue(0);
+  labelSystemModels = new QLabel(this);
+  labelSystemModels->setObjectName(QStringLiteral("labelSystemModels"));
+  labelSystemModels->setWordWrap(true);
+  verticalLayout->insertWidget(verticalLayout->indexOf(treeWidget) + 1, labelSystemModels);
   resize(800, 600);
   populate_tree();
 
@@ -91,6 +124,9 @@ QString LanguageModelManager::get_model_version() const {
 void LanguageModelManager::populate_tree() {
   populating = true;
   QStringList names = get_release_models();
+  // Models installed for all users are shown even when this table does not offer them.
+  for (const QString& name : systemModels(available_models).keys())
+    if (!names.contains(name)) names << name;
   std::sort(names.begin(), names.end());
   QSet<QString> installed;
   for (const auto& item : available_models) installed.insert(item.first.model_name);
@@ -128,9 +164,50 @@ void LanguageModelManager::populate_tree() {
     }
   }
   populating = false;
+  markSystemModels();
+}
+
+void LanguageModelManager::markSystemModels() {
+  const QMap<QString, ModelEntry> system = systemModels(available_models);
+  const bool wasPopulating = populating;
+  populating = true;
+  for (int i = 0; i < treeWidget->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* language = treeWidget->topLevelItem(i);
+    for (int j = 0; j < language->childCount(); ++j) {
+      QTreeWidgetItem* model = language->child(j);
+      const auto entry = system.constFind(model->text(0));
+      if (entry == system.cend()) continue;
+      const QString where =
+          QStringLiteral("Installed for all users from %1 (the parlune-models package); it is "
+                         "removed with that package.")
+              .arg(QDir::toNativeSeparators(entry->path));
+      model->setData(0, kSystemKeyRole, entry->model_key);
+      model->setCheckState(0, Qt::Checked);
+      model->setFlags(model->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
+      model->setToolTip(0, where);
+      model->setToolTip(1, where);
+      language_model_library.insert(entry->model_key);
+    }
+  }
+  populating = wasPopulating;
+  labelSystemModels->setVisible(!system.isEmpty());
+  if (!system.isEmpty())
+    labelSystemModels->setText(
+        QStringLiteral("Greyed models (%1) are installed for all users in %2 by the "
+                       "parlune-models package: they are always ticked, and only removing that "
+                       "package removes them.")
+            .arg(system.size())
+            .arg(QDir::toNativeSeparators(store.systemFolder())));
 }
 
 void LanguageModelManager::readModelItem(QTreeWidgetItem* item) {
+  const QString systemKey = item->data(0, kSystemKeyRole).toString();
+  if (!systemKey.isEmpty()) {
+    // Its language item's check box reaches it too: it stays ticked.
+    language_model_library.insert(systemKey);
+    if (item->checkState(0) != Qt::Checked) item->setCheckState(0, Qt::Checked);
+    return;
+  }
   const QString key = ModelKey(item->text(0), get_model_version()).text();
   if (item->checkState(0) == Qt::Checked)
     language_model_library.insert(key);
@@ -167,7 +244,7 @@ void LanguageModelManager::refreshLists() {
 QStringList LanguageModelManager::get_items_to_remove() const {
   QStringList keys;
   for (const auto& item : available_models)
-    if (!language_model_library.contains(item.second)) keys << item.second;
+    if (!item.first.system && !language_model_library.contains(item.second)) keys << item.second;
   return keys;
 }
 

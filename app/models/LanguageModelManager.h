@@ -12,12 +12,15 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "helpers/FileIOGUI.h"
 #include "models/ModelStore.h"
 #include "ui_download_manager.h"
 
+class ChecksumListFetcher;
 class ModelDownloader;
+class QLabel;
 class QNetworkAccessManager;
 class QPushButton;
 class QTreeWidgetItem;
@@ -42,6 +45,9 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   bool isApplying() const { return applying; }
   QPushButton* installFromFileButton() const { return pushButtonInstallFromFile; }
   ModelDownloader* downloader() const { return downloader_; }
+  ChecksumListFetcher* checksumFetcher() const { return checksumFetcher_; }
+  // Says where the models installed for all users come from; hidden when there are none.
+  QLabel* systemModelsNote() const { return labelSystemModels; }
   // The file dialog of "Install from file..."; tests answer it.
   FileDialogs fileDialogs = FileDialogs::system();
   // The bytes free for a new file in a folder, negative when unknown; tests answer it.
@@ -77,6 +83,11 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   void readModelItem(QTreeWidgetItem* item);
   // Recomputes both lists and shows them with the status.
   void refreshLists();
+  // Ticks and locks the items of models installed for all users (and only in the system
+  // folder); updates the note under the tree.
+  void markSystemModels();
+  // Starts the download of `key` once the release's checksum list is known.
+  void startDownload(const QString& key);
   void deletionPass();
   void downloadNext();
   void downloadFinished(const QString& key, const QString& error);
@@ -93,8 +104,17 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   QStringList items_to_remove, items_to_add;
 
   QPushButton* pushButtonInstallFromFile = nullptr;
+  QLabel* labelSystemModels = nullptr;
   QNetworkAccessManager* network_ = nullptr;
   ModelDownloader* downloader_ = nullptr;
+  ChecksumListFetcher* checksumFetcher_ = nullptr;
+  // The release's checksum list as read for the current OK: absent on the server, or
+  // package path -> SHA-256; no value before it was read.
+  struct ReleaseSums {
+    bool present = false;
+    QMap<QString, QByteArray> sums;
+  };
+  std::optional<ReleaseSums> checksums_;
   bool populating = false;
   bool applying = false;
   std::deque<QString> downloadQueue;

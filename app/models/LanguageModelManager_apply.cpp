@@ -13,6 +13,7 @@
 #include "models/ModelDownloader.h"
 #include "models/ModelPackageCheck.h"
 #include "models/ModelRelease.h"
+#include "models/ReleaseChecksums.h"
 #include "widgets/Dialogs.h"
 #include "widgets/MessageBoxScroll.h"
 
@@ -28,6 +29,7 @@ void LanguageModelManager::on_accept() {
   if (applying) return;
   setApplying(true);
   failures.clear();
+  checksums_.reset();  // read again for each OK
   store.removeStalePartials();
   deletionPass();
   available_models = store.installed();
@@ -46,7 +48,8 @@ void LanguageModelManager::deletionPass() {
   for (;;) {
     bool removedAny = false;
     for (const auto& [entry, key] : available_models) {
-      if (language_model_library.contains(key) || tried.contains(entry.path)) continue;
+      if (entry.system || language_model_library.contains(key) || tried.contains(entry.path))
+        continue;
       tried.insert(entry.path);
       removedAny = true;
       const QString error = store.remove(entry.path);
@@ -78,7 +81,6 @@ QString LanguageModelManager::spaceProblem(const QString& key) const {
 void LanguageModelManager::download_model(const QString& key) {
   progressBar->setValue(0);
   downloading = key;
-  const ModelKey modelKey = *ModelKey::parse(key);
   const QString noSpace = spaceProblem(key);
   if (!noSpace.isEmpty()) {
     // Reported from the event loop, as the downloader reports its failures.
@@ -86,7 +88,27 @@ void LanguageModelManager::download_model(const QString& key) {
         this, [this, key, noSpace] { downloadFinished(key, noSpace); }, Qt::QueuedConnection);
     return;
   }
-  downloader_->start(modelKey, model_release::download_address(modelKey), store);
+  if (!checksums_) return checksumFetcher_->start(release_checksums::address());
+  startDownload(key);
+}
+
+void LanguageModelManager::startDownload(const QString& key) {
+  const ModelKey modelKey = *ModelKey::parse(key);
+  QByteArray expected;
+  if (checksums_->present) {
+    expected = checksums_->sums.value(release_checksums::listedPath(modelKey));
+    if (expected.isEmpty()) {
+      const QString error =
+          QStringLiteral("The release's checksum list %1 does not name %2, so it was not "
+                         "downloaded.")
+              .arg(release_checksums::address().toDisplayString(),
+                   release_checksums::listedPath(modelKey));
+      QMetaObject::invokeMethod(
+          this, [this, key, error] { downloadFinished(key, error); }, Qt::QueuedConnection);
+      return;
+    }
+  }
+  downloader_->start(modelKey, model_release::download_address(modelKey), store, expected);
 }
 
 void LanguageModelManager::downloadNext() {
@@ -120,6 +142,7 @@ void LanguageModelManager::reportFailure(const QString& key, const QString& text
 
 void LanguageModelManager::finishApply() {
   available_models = store.installed();
+  markSystemModels();
   setApplying(false);
   if (failures.isEmpty()) {
     labelDownloadStatus->setText(QStringLiteral("Library is up to date."));
@@ -179,6 +202,7 @@ void LanguageModelManager::install_from_file() {
   }
   if (paths.isEmpty()) return;
   available_models = store.installed();
+  markSystemModels();
   // Tick the models now installed, as the tree does for installed models when it opens.
   for (QTreeWidgetItemIterator it(treeWidget); *it; ++it)
     for (const ModelKey& key : installed)

@@ -54,11 +54,14 @@ ModelDownloader::ModelDownloader(QNetworkAccessManager* network, QObject* parent
 
 ModelDownloader::~ModelDownloader() { cleanUp(); }
 
-void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelStore& store) {
+void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelStore& store,
+                            const QByteArray& expectedSha256) {
   cleanUp();
   key_ = key;
   store_ = store;
   received_ = 0;
+  expectedSha256_ = expectedSha256.toLower();
+  sha256_.reset();
   progress_.reset();
   sslProblem_.clear();
   // A failure found before any transfer is reported from the event loop, like the others.
@@ -129,6 +132,7 @@ bool ModelDownloader::writeChunk(const QByteArray& chunk) {
     return false;
   }
   received_ += chunk.size();
+  sha256_.addData(chunk);
   if (progress_->addChunk()) emit progressChanged(progress_->progress());
   return true;
 }
@@ -184,6 +188,12 @@ QString ModelDownloader::install() {
   const bool flushed = file_->flush();
   file_->close();
   if (!flushed || file_->error() != QFileDevice::NoError) return writeError();
+  const QByteArray received = sha256_.result().toHex();
+  if (!expectedSha256_.isEmpty() && received != expectedSha256_)
+    return QStringLiteral(
+               "The downloaded file does not match the release's checksum list (SHA-256 %1 "
+               "expected, %2 received); it was not installed.")
+        .arg(QString::fromLatin1(expectedSha256_), QString::fromLatin1(received));
   QString problem = check_model_package(file_->fileName(), key_->text());
   if (!problem.isEmpty())
     return QStringLiteral("The downloaded file is no valid model package. %1")

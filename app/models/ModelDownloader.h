@@ -4,6 +4,7 @@
 // leaves no package file behind.
 #pragma once
 
+#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -32,8 +33,10 @@ class ModelDownloader : public QObject {
   ~ModelDownloader() override;
 
   // Starts downloading `url` into the package folder of `store` as the package of `key`;
-  // `finished` follows. One download at a time.
-  void start(const ModelKey& key, const QUrl& url, const ModelStore& store);
+  // `finished` follows. One download at a time. With `expectedSha256` (hex), a file whose
+  // SHA-256 differs is refused.
+  void start(const ModelKey& key, const QUrl& url, const ModelStore& store,
+             const QByteArray& expectedSha256 = QByteArray());
   bool isRunning() const { return reply_ != nullptr; }
 
   void setNoDataTimeout(int milliseconds) { noDataTimeoutMs_ = milliseconds; }
@@ -76,6 +79,8 @@ class ModelDownloader : public QObject {
   std::optional<ModelStore> store_;
   QString sslProblem_;  // the certificate errors of the last handshake
   qint64 received_ = 0;
+  QByteArray expectedSha256_;
+  QCryptographicHash sha256_{QCryptographicHash::Sha256};
 };
 
 // The TLS settings of model downloads: the system's trusted certificates plus those of the

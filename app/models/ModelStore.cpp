@@ -11,6 +11,7 @@
 #include "helpers/FileWrite.h"
 #include "helpers/ProcessAlive.h"
 #include "models/ModelPackage.h"
+#include "models/SystemModelCopies.h"
 #include "parlune/nlp.h"
 
 namespace {
@@ -38,13 +39,26 @@ QString ModelStore::packageFolderName() { return QStringLiteral("language_models
 
 QString ModelStore::buildFolderName() { return QStringLiteral("language_model_builds"); }
 
-ModelStore ModelStore::inResourceFolder(const QString& resourceFolder) {
+ModelStore ModelStore::inResourceFolder(const QString& resourceFolder,
+                                        const QString& systemFolder) {
   const QDir root(resourceFolder);
-  return ModelStore(root.filePath(packageFolderName()), root.filePath(buildFolderName()));
+  return ModelStore(root.filePath(packageFolderName()), root.filePath(buildFolderName()),
+                    systemFolder);
 }
 
-ModelStore::ModelStore(const QString& packageFolder, const QString& buildFolder)
-    : packageFolder_(packageFolder), buildFolder_(buildFolder) {}
+ModelStore::ModelStore(const QString& packageFolder, const QString& buildFolder,
+                       const QString& systemFolder)
+    : packageFolder_(packageFolder), buildFolder_(buildFolder), systemFolder_(systemFolder) {}
+
+QStringList ModelStore::packagePaths() const {
+  QStringList paths;
+  for (const QString& name : packageFiles(packageFolder_))
+    paths << QDir(packageFolder_).filePath(name);
+  if (!systemFolder_.isEmpty())
+    for (const QString& name : packageFiles(systemFolder_))
+      paths << QDir(systemFolder_).filePath(name);
+  return paths;
+}
 
 QStringList ModelStore::createFolders() const {
   QStringList failed;
@@ -59,6 +73,10 @@ InstalledModelMap ModelStore::installed() const {
   for (const QString& name : packageFiles(packageFolder_))
     if (name.endsWith(QLatin1String(".whl")) && fits_engine_version(name, engineVersion))
       add_model_to_model_entries(QDir(packageFolder_).filePath(name), name, entries);
+  if (!systemFolder_.isEmpty())
+    for (const QString& name : packageFiles(systemFolder_))
+      if (name.endsWith(QLatin1String(".whl")) && fits_engine_version(name, engineVersion))
+        add_model_to_model_entries(QDir(systemFolder_).filePath(name), name, entries, true);
   for (const QString& name : listing(buildFolder_, QDir::AllEntries | QDir::System))
     if (fits_engine_version(name, engineVersion))
       add_model_to_model_entries(QDir(buildFolder_).filePath(name), name, entries);
@@ -69,10 +87,10 @@ ModelStore::Folder ModelStore::unpackedFolder(const QString& key, const Unpacker
   const QDir build(buildFolder_);
   const bool named = isFolderName(key);
   QString reason;
-  for (const QString& name : packageFiles(packageFolder_)) {
-    const std::optional<ModelKey> packageKey = ModelKey::fromPackageFileName(name);
+  for (const QString& path : packagePaths()) {
+    const std::optional<ModelKey> packageKey =
+        ModelKey::fromPackageFileName(QFileInfo(path).fileName());
     if (!named || !packageKey || packageKey->text() != key || build.exists(key)) continue;
-    const QString path = QDir(packageFolder_).filePath(name);
     reason = unpacker ? unpacker(path) : unpack(path, key);
   }
   if (named && build.exists(key)) return {build.filePath(key), QString()};
@@ -80,7 +98,13 @@ ModelStore::Folder ModelStore::unpackedFolder(const QString& key, const Unpacker
 }
 
 QString ModelStore::unpack(const QString& packagePath, const QString& key) const {
-  return model_package::unpack(packagePath, key, buildFolder_);
+  const QString error = model_package::unpack(packagePath, key, buildFolder_);
+  if (error.isEmpty()) system_models::noteUnpacked(packagePath, key, buildFolder_, systemFolder_);
+  return error;
+}
+
+QStringList ModelStore::forgetWithdrawnSystemModels() const {
+  return system_models::forgetWithdrawn(buildFolder_, systemFolder_);
 }
 
 QString ModelStore::packagePath(const ModelKey& key) const {

@@ -1,6 +1,7 @@
 // The models kept on disk: package files as downloaded in the package folder
 // ("language_models") and unpacked model folders in the build folder ("language_model_builds"),
-// both directly in the resource folder. Lists what is installed, unpacks a package on first
+// both directly in the resource folder, and the packages of a read-only system model folder
+// installed for all users (may be none). Lists what is installed, unpacks a package on first
 // use, installs and removes models, and names the files a download writes first.
 #pragma once
 
@@ -16,20 +17,29 @@ class ModelStore {
  public:
   static QString packageFolderName();
   static QString buildFolderName();
-  // The store of the resource folder `resourceFolder`.
-  static ModelStore inResourceFolder(const QString& resourceFolder);
+  // The store of the resource folder `resourceFolder`, with the system model folder
+  // `systemFolder` (none when empty).
+  static ModelStore inResourceFolder(const QString& resourceFolder,
+                                     const QString& systemFolder = QString());
 
-  ModelStore(const QString& packageFolder, const QString& buildFolder);
+  ModelStore(const QString& packageFolder, const QString& buildFolder,
+             const QString& systemFolder = QString());
 
   QString packageFolder() const { return packageFolder_; }
   QString buildFolder() const { return buildFolder_; }
+  // Model packages installed for all users; read in place, never written.
+  QString systemFolder() const { return systemFolder_; }
   // Creates each missing folder, one level only (never the resource folder itself);
   // returns those that could not be created.
   QStringList createFolders() const;
 
   // The installed models whose version fits the running engine: package files ("*.whl")
-  // in listing order, then the entries of the build folder in listing order.
+  // in listing order, then those of the system folder, then the entries of the build folder
+  // in listing order.
   InstalledModelMap installed() const;
+  // Removes the user's unpacked copies of system models whose package was removed or
+  // replaced since they were unpacked; returns their keys.
+  QStringList forgetWithdrawnSystemModels() const;
 
   // The unpacked folder of a key, or why there is none (empty when the model is simply not
   // installed).
@@ -40,7 +50,8 @@ class ModelStore {
   // Unpacks one package file of the key; an empty text or the problem.
   using Unpacker = std::function<QString(const QString& packagePath)>;
   // The unpacked folder of `key`. While it is missing, each package file of the key is
-  // unpacked in listing order with `unpacker` (by default `unpack`).
+  // unpacked in listing order with `unpacker` (by default `unpack`), the user's before the
+  // system folder's.
   Folder unpackedFolder(const QString& key, const Unpacker& unpacker = {}) const;
   // Unpacks the package file `packagePath` into the build folder as the model `key`; an
   // empty text or the problem (the build folder then is as it was).
@@ -62,7 +73,7 @@ class ModelStore {
   QString install(const QString& source, const ModelKey& key) const;
 
   // Removes the package file or unpacked folder at `path` when it lies directly in one of
-  // the two folders (symbolic links resolved). A path that no longer exists is passed over.
+  // the two folders (never in the system folder) (symbolic links resolved). A path that no longer exists is passed over.
   // An empty text, or why nothing or not everything was removed.
   QString remove(const QString& path) const;
 
@@ -71,5 +82,8 @@ class ModelStore {
   static void forgetUnpackedOf(const QString& resourceFolder, const QString& relativePath);
 
  private:
-  QString packageFolder_, buildFolder_;
+  // The package files of the package folder, then those of the system folder.
+  QStringList packagePaths() const;
+
+  QString packageFolder_, buildFolder_, systemFolder_;
 };

@@ -27,7 +27,7 @@ QString get_language_name_from_code(const QString& code) {
 }
 
 void add_model_to_model_entries(const QString& path, const QString& name,
-                                InstalledModelMap& entries) {
+                                InstalledModelMap& entries, bool system) {
   const std::optional<ModelKey> key = ModelKey::parse(name);
   if (!key || key->isMultiLanguage()) return;
   ModelEntry entry;
@@ -36,6 +36,7 @@ void add_model_to_model_entries(const QString& path, const QString& name,
   entry.model_key = key->text();
   entry.path = QFileInfo(path).canonicalFilePath();
   if (entry.path.isEmpty()) entry.path = QFileInfo(path).absoluteFilePath();
+  entry.system = system;
   entries.insert(entry);
 }
 

@@ -13,14 +13,19 @@ struct ModelEntry {
   QString model_name;     // e.g. "en_core_web_sm"
   QString model_key;      // e.g. "en_core_web_sm-1.1.0"
   QString path;           // canonical absolute path of the package file or model folder
+  // A package of the system model folder, installed for all users: read in place, never
+  // deleted by the application.
+  bool system = false;
 
   bool operator<(const ModelEntry& other) const {
-    return std::tie(language_name, model_name, model_key, path) <
-           std::tie(other.language_name, other.model_name, other.model_key, other.path);
+    return std::tie(language_name, model_name, model_key, path, system) <
+           std::tie(other.language_name, other.model_name, other.model_key, other.path,
+                    other.system);
   }
   bool operator==(const ModelEntry& other) const {
-    return std::tie(language_name, model_name, model_key, path) ==
-           std::tie(other.language_name, other.model_name, other.model_key, other.path);
+    return std::tie(language_name, model_name, model_key, path, system) ==
+           std::tie(other.language_name, other.model_name, other.model_key, other.path,
+                    other.system);
   }
 };
 
@@ -49,9 +54,10 @@ class InstalledModelMap {
 InstalledModelMap get_installed_language_models(const QString& whlFolder,
                                                 const QString& buildFolder);
 
-// Adds the model named `name` (a package file or model folder at `path`) to `entries`.
+// Adds the model named `name` (a package file or model folder at `path`) to `entries`;
+// `system` marks a package of the system model folder.
 void add_model_to_model_entries(const QString& path, const QString& name,
-                                InstalledModelMap& entries);
+                                InstalledModelMap& entries, bool system = false);
 
 // English name of an ISO 639-1 language, cut before its first "," or ";"; "Noname" when unknown.
 QString get_language_name_from_code(const QString& code);

@@ -195,8 +195,10 @@ class TestModelDownload : public QObject {
     }
     QCOMPARE(deleteTexts.mid(0, shrinking.size()), shrinking);
     QCOMPARE(downloadTexts, QStringList({forEngine("fr_core_news_sm-1.0.0"), ""}));
+    // The release's checksum list is asked for once (this server has none).
     QCOMPARE(s.server.requests(),
-             QStringList({packagePath(forEngine("de_core_news_sm-1.0.0")), "/mirror/de.whl",
+             QStringList({"/SHA256SUMS", packagePath(forEngine("de_core_news_sm-1.0.0")),
+                          "/mirror/de.whl",
                           packagePath(forEngine("fr_core_news_sm-1.0.0"))}));
     QCOMPARE(folderListing(s.resources.packages()),
              QStringList({forEngine("de_core_news_sm-1.0.0-py3-none-any.whl"),
