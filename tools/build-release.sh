@@ -4,7 +4,10 @@
 #   RELEASE_DIR/<key>/<key>-py3-none-any.whl   (plus the treebank's LICENSE.txt beside it)
 # so that any static HTTPS file server can host RELEASE_DIR, and regenerates
 # compatibility.json and model_sizes.json in the resource folder from what it built,
-# keeping the entries of languages it did not build.
+# keeping the entries of languages it did not build. Then writes the Debian package of all
+# the release's models, RELEASE_DIR/parlune-models_<version>_all.deb
+# (tools/build-models-package.sh), and RELEASE_DIR/SHA256SUMS, the SHA-256 of every package
+# in sha256sum's form, which the application checks downloads against.
 #
 # Usage: tools/build-release.sh [options] RELEASE_DIR [LANG ...]
 #   --ud DIR          UD treebanks root    (env PARLUNE_UD_ROOT; default ../shared/ud beside the repository)
@@ -13,6 +16,7 @@
 #                                          (env PARLUNE_RESOURCE_DIR; default to_include)
 #   --nlp BIN         the parlune-nlp tool (env PARLUNE_NLP; default build/parlune-nlp)
 #   --jobs N          languages trained at the same time (env PARLUNE_RELEASE_JOBS; default 1)
+#   --no-deb          no Debian package of the models
 # Training is slow for big treebanks: run it under nice on a shared machine.
 set -euo pipefail
 
@@ -22,9 +26,10 @@ table=${PARLUNE_RELEASE_TABLE:-$repo/tools/release-languages.tsv}
 resources=${PARLUNE_RESOURCE_DIR:-$repo/to_include}
 nlp=${PARLUNE_NLP:-$repo/build/parlune-nlp}
 jobs=${PARLUNE_RELEASE_JOBS:-1}
+deb=1
 
 die() { echo "build-release: $*" >&2; exit 1; }
-usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -33,6 +38,7 @@ while [ $# -gt 0 ]; do
     --resources) resources=${2:?--resources needs a folder}; shift 2 ;;
     --nlp) nlp=${2:?--nlp needs a program}; shift 2 ;;
     --jobs) jobs=${2:?--jobs needs a number}; shift 2 ;;
+    --no-deb) deb=0; shift ;;
     -h|--help) usage ;;
     --) shift; break ;;
     -*) die "unknown option $1" ;;
@@ -243,4 +249,23 @@ update_json compatibility.json --arg series "$engine_series" --argjson built "$c
 update_json model_sizes.json --argjson built "$size_members" ". + \$built | $sorted"
 
 echo "Release in $release_dir; updated $resources/compatibility.json and $resources/model_sizes.json"
+
+if [ $deb -eq 1 ] && ls "$release_dir"/*/*-py3-none-any.whl >/dev/null 2>&1; then
+  if command -v dpkg-deb >/dev/null; then
+    started=$SECONDS
+    deb_file=$("$repo/tools/build-models-package.sh" "$release_dir")
+    echo "Models package $deb_file ($(stat -c %s "$deb_file") bytes, built in $((SECONDS - started)) s)"
+  else
+    echo "build-release: dpkg-deb not found: no Debian package of the models" >&2
+  fi
+fi
+
+# The checksum list of everything the release folder offers, sorted by path.
+(
+  cd "$release_dir"
+  LC_ALL=C find . -mindepth 1 -maxdepth 2 -type f \( -path './*/*-py3-none-any.whl' -o -name 'parlune-models_*_all.deb' \) |
+    sed 's|^\./||' | LC_ALL=C sort | while IFS= read -r file; do sha256sum -- "$file"; done
+) >"$release_dir/SHA256SUMS.tmp"
+mv "$release_dir/SHA256SUMS.tmp" "$release_dir/SHA256SUMS"
+echo "Checksums in $release_dir/SHA256SUMS"
 [ ${#failed[@]} -eq 0 ] || die "failed: ${failed[*]} (see the lines marked with these languages)"
