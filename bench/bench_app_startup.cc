@@ -1,7 +1,10 @@
 // Time from process start to the main window shown: starts itself as a child process that
 // does what the application's main does and reports when the window first paints.
 //
-// Usage: bench_app_startup [runs]   (default 10; run headless with QT_QPA_PLATFORM=offscreen)
+// Usage: bench_app_startup [runs [SYSTEM_MODEL_FOLDER]]
+//   runs: default 10; run headless with QT_QPA_PLATFORM=offscreen. With a folder, the
+//   application also lists the model packages there, as those installed for all users
+//   (e.g. /usr/share/parlune-models or a release's packages gathered in one folder).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -15,6 +18,7 @@
 #include "MainWindow.h"
 #include "SetupMain.h"
 #include "helpers/AppConfig.h"
+#include "helpers/GetBaseNames.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -37,6 +41,7 @@ class FirstPaint : public QObject {
 };
 
 int child(int argc, char** argv) {
+  if (argc > 2) GetBaseNames::setSystemModelFolderOverride(QString::fromLocal8Bit(argv[2]));
   dialogs::setHandler([](const dialogs::Request&) {});  // nothing may wait for a click
   const StartupConstants constants{appconfig::kOrganizationName, appconfig::kOrganizationDomain,
                                    appconfig::kApplicationName,  appconfig::kVersion,
@@ -62,13 +67,15 @@ int child(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  QStringList childArguments{QStringLiteral("--child")};
+  if (argc > 2) childArguments << QString::fromLocal8Bit(argv[2]);
   QCoreApplication app(argc, argv);
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
     QProcess process;
     QElapsedTimer timer;
     timer.start();
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
+    process.start(QCoreApplication::applicationFilePath(), childArguments);
     if (!process.waitForReadyRead(60000) || !process.readLine().startsWith("shown")) {
       std::fprintf(stderr, "run %d: the window was not shown\n%s\n", i,
                    process.readAllStandardError().constData());
