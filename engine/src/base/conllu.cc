@@ -23,10 +23,11 @@ long to_number(const std::string& s, size_t from, size_t to) {
 }  // namespace
 
 std::string ConlluSentence::text() const {
-  static const std::string kPrefix = "# text = ";
+  // "# text = ...", also written without the blank after "=" (Vietnamese VTB train).
+  static const std::string kPrefix = "# text =";
   for (const auto& l : lines)
     if (l.kind == ConlluLine::Kind::Comment && l.comment.compare(0, kPrefix.size(), kPrefix) == 0)
-      return l.comment.substr(kPrefix.size());
+      return l.comment.substr(kPrefix.size() + (l.comment.compare(kPrefix.size(), 1, " ") == 0));
   return "";
 }
 

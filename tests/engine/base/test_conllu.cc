@@ -55,3 +55,22 @@ TEST(Conllu, MalformedInputNamesFileAndLine) {
     }
   }
 }
+
+TEST(Conllu, TextCommentWithOrWithoutTheBlank) {
+  struct Case {
+    const char* comment;
+    const char* text;
+  } cases[] = {
+      {"# text = Tôi nhớ", "Tôi nhớ"},
+      {"# text =Tôi nhớ", "Tôi nhớ"},
+      {"# text =", ""},
+      {"# text_en = I remember", ""},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(std::string(c.comment) + "\n1\tTôi\t_\t_\t_\t_\t_\t_\t_\t_\n\n");
+    ConlluReader reader(in, "x.conllu");
+    ConlluSentence s;
+    ASSERT_TRUE(reader.next(s));
+    EXPECT_EQ(s.text(), c.text) << c.comment;
+  }
+}
