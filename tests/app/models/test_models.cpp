@@ -113,6 +113,23 @@ class TestModels : public QObject {
     QCOMPARE(get_language_name_from_code(code), name);
   }
 
+  // Every language of the model release shows a plain name ("Vietnamese", not "Noname").
+  void releaseLanguageNames() {
+    QFile table(QStringLiteral(PARLUNE_SOURCE_DIR "/tools/release-languages.tsv"));
+    QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'))) {
+      if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+      const QString name = get_language_name_from_code(line.section(QLatin1Char('\t'), 0, 0));
+      QVERIFY2(name != QLatin1String("Noname") && !name.contains(QLatin1Char(';')) &&
+                   !name.contains(QLatin1Char(',')),
+               qPrintable(line));
+      names << name;
+    }
+    for (const char* expected : {"Korean", "Vietnamese", "Welsh", "Maltese", "Armenian"})
+      QVERIFY2(names.contains(QLatin1String(expected)), expected);
+  }
+
   void catalogue_data() {
     QTest::addColumn<QStringList>("packages");
     QTest::addColumn<QStringList>("builds");
