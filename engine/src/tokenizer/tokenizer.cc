@@ -342,6 +342,7 @@ void Tokenizer::tokenize(std::string_view text, Doc& doc) const {
   Scratch scratch;
   std::vector<Span> spans;
   const size_t n = text.size();
+  const size_t first = doc.tokens.size();
   doc.tokens.reserve(doc.tokens.size() + n / 4 + 1);
   doc.is_space.reserve(doc.is_space.size() + n / 4 + 1);
   size_t i = 0;
@@ -391,6 +392,7 @@ void Tokenizer::tokenize(std::string_view text, Doc& doc) const {
     after_token = true;
     i = j;
   }
+  rules_.syllable_words.join(doc, first);
 }
 
 bool Tokenizer::push_rule_split(std::string_view piece, Doc& doc, Scratch& scratch) const {

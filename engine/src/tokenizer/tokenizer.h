@@ -25,6 +25,7 @@
 #include "base/lexicon.h"
 #include "tokenizer/edge_filter.h"
 #include "tokenizer/multiword.h"
+#include "tokenizer/syllable_words.h"
 
 namespace parlune::detail {
 
@@ -59,6 +60,7 @@ struct TokenizerRules {
   CliticRuleMap
       token_rules;  // the same for tokens without a range: Polish "zrobiłem" -> "zrobił" "em"
   std::vector<std::string> token_rule_exceptions;
+  SyllableWords syllable_words;  // Vietnamese "Hà Nội": blank-separated syllables of one word
 
   // Built-in rules for English-like text, before anything is learnt from a treebank.
   static TokenizerRules defaults();

@@ -31,6 +31,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   write_clitic_rules(out, rules_.token_rules, rules_.token_rule_exceptions);
   out.u8(rules_.joining_underscores ? 1 : 0);
   out.u8(rules_.character_references ? 1 : 0);
+  rules_.syllable_words.write(out);
 }
 
 std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
@@ -91,6 +92,7 @@ std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
   const uint8_t references = in.u8();
   if (references > 1) in.fail("unknown character references");
   r.character_references = references == 1;
+  r.syllable_words = SyllableWords::read(in);
   return std::make_unique<Tokenizer>(std::move(r));
 }
 

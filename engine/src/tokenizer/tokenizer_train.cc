@@ -408,6 +408,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   LearntCliticRules token_rules = learn_token_rules(chunks);
   rules.token_rules = std::move(token_rules.rules);
   rules.token_rule_exceptions = std::move(token_rules.exceptions);
+  rules.syllable_words = SyllableWords::train(sentences, log);
 
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "

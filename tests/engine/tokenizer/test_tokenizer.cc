@@ -435,7 +435,7 @@ TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
 TEST(Tokenizer, RefusesFilesOfAnotherFormat) {
   BinaryWriter w;
   tiny_tokenizer().write(w);
-  for (uint32_t format : {0u, 2u, 8u}) {
+  for (uint32_t format : {0u, 1u, 3u}) {
     try {
       read_component_image("tokenizer", w.image("TOKN", format), "tokenizer.bin");
       ADD_FAILURE() << "no error for format " << format;
