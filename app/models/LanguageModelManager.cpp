@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <algorithm>
@@ -68,6 +69,15 @@ LanguageModelManager::LanguageModelManager(const ModelStore& store, QWidget* /*o
   pushButtonInstallFromFile->setObjectName(QStringLiteral("pushButtonInstallFromFile"));
   pushButtonInstallFromFile->setToolTip(
       QStringLiteral("Install a model package file (.whl) that you downloaded yourself."));
+
+  // Beside the progress bar, usable only while OK works.
+  pushButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
+  pushButtonCancel->setToolTip(
+      QStringLiteral("Stop the running download and those waiting after it."));
+  pushButtonCancel->setEnabled(false);
+  horizontalLayout->insertWidget(1, pushButtonCancel);
+  connect(pushButtonCancel, &QPushButton::clicked, this, &LanguageModelManager::cancelDownloads);
 
   connect(buttonBox, &QDialogButtonBox::accepted, this, &LanguageModelManager::on_accept);
   connect(buttonBox, &QDialogButtonBox::rejected, this, &LanguageModelManager::reject);
@@ -265,12 +275,30 @@ void LanguageModelManager::expand_collapse_tree() {
 }
 
 void LanguageModelManager::reject() {
-  if (!applying) QDialog::reject();
+  // Escape, Close and the title bar's close button all come here.
+  if (applying) {
+    if (!confirmCancel(this, cancelQuestion())) return;
+    cancelDownloads();
+  }
+  QDialog::reject();
 }
 
-void LanguageModelManager::closeEvent(QCloseEvent* event) {
-  if (applying)
-    event->ignore();
-  else
-    QDialog::closeEvent(event);
+QString LanguageModelManager::cancelQuestion() const {
+  QStringList keys;
+  if (!downloading.isEmpty()) keys << downloading;
+  keys.append(QStringList(downloadQueue.begin(), downloadQueue.end()));
+  return QStringLiteral(
+             "The model library is being updated (%1). Cancel the downloads and close? "
+             "Nothing of a cancelled download is kept.")
+      .arg(keys.join(QStringLiteral(", ")));
+}
+
+bool LanguageModelManager::askToCancel(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Cancel downloads?"), text,
+                  QMessageBox::NoButton, parent);
+  QPushButton* cancel =
+      box.addButton(QStringLiteral("Cancel Downloads and Close"), QMessageBox::AcceptRole);
+  box.setDefaultButton(box.addButton(QStringLiteral("Keep Downloading"), QMessageBox::RejectRole));
+  box.exec();
+  return box.clickedButton() == cancel;
 }

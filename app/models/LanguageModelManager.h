@@ -7,8 +7,8 @@
 #include <QMap>
 #include <QPair>
 #include <QSet>
-#include <QString>
 #include <QStorageInfo>
+#include <QString>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -41,9 +41,11 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   // Starts downloading the package of `key`; downloadFinished follows.
   void download_model(const QString& key);
 
-  // True while OK's deletions and downloads run; the dialog then takes no input.
+  // True while OK's deletions and downloads run; the dialog then takes no other input than
+  // Cancel and Close.
   bool isApplying() const { return applying; }
   QPushButton* installFromFileButton() const { return pushButtonInstallFromFile; }
+  QPushButton* cancelButton() const { return pushButtonCancel; }
   ModelDownloader* downloader() const { return downloader_; }
   ChecksumListFetcher* checksumFetcher() const { return checksumFetcher_; }
   // Says where the models installed for all users come from; hidden when there are none.
@@ -54,6 +56,10 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   std::function<qint64(const QString& folder)> freeSpace = [](const QString& folder) {
     return QStorageInfo(folder).bytesAvailable();
   };
+  // Asked when the dialog is closed during downloads, with the text of the question: true
+  // to cancel them and close, false to keep downloading. Tests answer it.
+  std::function<bool(QWidget* parent, const QString& text)> confirmCancel = askToCancel;
+  static bool askToCancel(QWidget* parent, const QString& text);
   // Why the package of `key` cannot be downloaded for lack of space in the package folder,
   // or an empty text (also when its size is not known).
   QString spaceProblem(const QString& key) const;
@@ -70,11 +76,10 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   void onItemClicked(QTreeWidgetItem* item, int column);
   void expand_collapse_tree();
   void install_from_file();
-  // Closing is refused while OK works.
+  // Stops the running download and drops those waiting after it; nothing of them is kept.
+  void cancelDownloads();
+  // Closing while OK works asks whether to cancel the downloads first.
   void reject() override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   // A check state changed in any way (mouse, keyboard, a language item's check box).
@@ -94,6 +99,10 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   void finishApply();
   void reportFailure(const QString& key, const QString& text);
   void setApplying(bool on);
+  // The question asked before closing during downloads.
+  QString cancelQuestion() const;
+  // Runs `step` from the event loop unless the current OK ends (or is cancelled) first.
+  void soon(const std::function<void()>& step);
 
   const ModelStore store;
   QString compatibility_file_path, model_sizes_path;
@@ -105,6 +114,7 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
 
   QPushButton* pushButtonInstallFromFile = nullptr;
   QLabel* labelSystemModels = nullptr;
+  QPushButton* pushButtonCancel = nullptr;
   QNetworkAccessManager* network_ = nullptr;
   ModelDownloader* downloader_ = nullptr;
   ChecksumListFetcher* checksumFetcher_ = nullptr;
@@ -120,4 +130,6 @@ class LanguageModelManager : public QDialog, public Ui_Dialog {
   std::deque<QString> downloadQueue;
   QString downloading;                      // the key being downloaded
   QList<QPair<QString, QString>> failures;  // key and cause, of the current OK
+  QStringList cancelled;                    // keys whose download was cancelled, running first
+  quint64 applyRun = 0;                     // counts OKs and cancellations
 };

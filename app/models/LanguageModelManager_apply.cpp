@@ -20,16 +20,31 @@
 void LanguageModelManager::setApplying(bool on) {
   applying = on;
   for (QWidget* widget :
-       {static_cast<QWidget*>(treeWidget), static_cast<QWidget*>(buttonBox),
+       {static_cast<QWidget*>(treeWidget),
+        static_cast<QWidget*>(buttonBox->button(QDialogButtonBox::Ok)),
+        static_cast<QWidget*>(pushButtonInstallFromFile),
         static_cast<QWidget*>(radioButtonCollapseAll), static_cast<QWidget*>(radioButtonExpandAll)})
     widget->setEnabled(!on);
+  pushButtonCancel->setEnabled(on);
+}
+
+void LanguageModelManager::soon(const std::function<void()>& step) {
+  const quint64 run = applyRun;
+  QMetaObject::invokeMethod(
+      this,
+      [this, run, step] {
+        if (applying && run == applyRun) step();
+      },
+      Qt::QueuedConnection);
 }
 
 void LanguageModelManager::on_accept() {
   if (applying) return;
+  ++applyRun;
   setApplying(true);
   failures.clear();
   checksums_.reset();  // read again for each OK
+  cancelled.clear();
   store.removeStalePartials();
   deletionPass();
   available_models = store.installed();
@@ -84,9 +99,7 @@ void LanguageModelManager::download_model(const QString& key) {
   const QString noSpace = spaceProblem(key);
   if (!noSpace.isEmpty()) {
     // Reported from the event loop, as the downloader reports its failures.
-    QMetaObject::invokeMethod(
-        this, [this, key, noSpace] { downloadFinished(key, noSpace); }, Qt::QueuedConnection);
-    return;
+    return soon([this, key, noSpace] { downloadFinished(key, noSpace); });
   }
   if (!checksums_) return checksumFetcher_->start(release_checksums::address());
   startDownload(key);
@@ -108,6 +121,7 @@ void LanguageModelManager::startDownload(const QString& key) {
       return;
     }
   }
+  labelDownloadStatus->setText(QStringLiteral("Downloading...") + modelKey.packageFileName());
   downloader_->start(modelKey, model_release::download_address(modelKey), store, expected);
 }
 
@@ -125,14 +139,28 @@ void LanguageModelManager::downloadFinished(const QString& key, const QString& e
     items_to_add.removeAll(key);
   } else {
     progressBar->setValue(0);
-    reportFailure(key,
-                  QStringLiteral("The model %1 could not be downloaded from %2. %3")
-                      .arg(key, model_release::download_address(*ModelKey::parse(key)).toDisplayString(), error));
+    reportFailure(
+        key, QStringLiteral("The model %1 could not be downloaded from %2. %3")
+                 .arg(key, model_release::download_address(*ModelKey::parse(key)).toDisplayString(),
+                      error));
     if (!items_to_add.contains(key)) items_to_add << key;
   }
   plainTextEditDownload->setPlainText(items_to_add.join(QLatin1Char(';')));
   // The next download starts from the event loop, not inside the finished reply's signal.
-  QMetaObject::invokeMethod(this, &LanguageModelManager::downloadNext, Qt::QueuedConnection);
+  soon([this] { downloadNext(); });
+}
+
+void LanguageModelManager::cancelDownloads() {
+  if (!applying) return;
+  ++applyRun;  // steps of this OK still waiting in the event loop are dropped
+  checksumFetcher_->cancel();
+  downloader_->cancel();
+  if (!downloading.isEmpty()) cancelled << downloading;
+  cancelled.append(QStringList(downloadQueue.begin(), downloadQueue.end()));
+  downloadQueue.clear();
+  downloading.clear();
+  progressBar->setValue(0);
+  finishApply();
 }
 
 void LanguageModelManager::reportFailure(const QString& key, const QString& text) {
@@ -144,16 +172,25 @@ void LanguageModelManager::finishApply() {
   available_models = store.installed();
   markSystemModels();
   setApplying(false);
-  if (failures.isEmpty()) {
+  QStringList failedKeys;
+  for (const auto& failure : failures) failedKeys << failure.first;
+  if (!cancelled.isEmpty()) {
+    QString text = (cancelled.size() == 1
+                        ? QStringLiteral("Download cancelled: %1. Nothing of it was kept.")
+                        : QStringLiteral("Downloads cancelled: %1. Nothing of them was kept."))
+                       .arg(cancelled.join(QStringLiteral(", ")));
+    if (!failedKeys.isEmpty())
+      text += QStringLiteral(" Failed before: %1.").arg(failedKeys.join(QStringLiteral(", ")));
+    labelDownloadStatus->setText(text);
+  } else if (failures.isEmpty()) {
     labelDownloadStatus->setText(QStringLiteral("Library is up to date."));
-  } else {
-    QStringList keys, texts;
-    for (const auto& failure : failures) {
-      keys << failure.first;
-      texts << failure.second;
-    }
-    labelDownloadStatus->setText(
-        QStringLiteral("Library needs updating: %1 failed.").arg(keys.join(QStringLiteral(", "))));
+  }
+  if (!failures.isEmpty()) {
+    QStringList texts;
+    for (const auto& failure : failures) texts << failure.second;
+    if (cancelled.isEmpty())
+      labelDownloadStatus->setText(QStringLiteral("Library needs updating: %1 failed.")
+                                       .arg(failedKeys.join(QStringLiteral(", "))));
     QPointer<LanguageModelManager> alive(this);
     if (texts.size() == 1) {
       dialogs::warning(this, QStringLiteral("Warning"), texts.first());
@@ -183,12 +220,12 @@ void LanguageModelManager::install_from_file() {
     const std::optional<ModelKey> key = ModelKey::fromPackageFileName(name);
     QString error;
     if (!key || !fits_engine_version(key->text(), engine_version)) {
-      error = QStringLiteral(
-                  "Its name does not name a model of this engine version (%1): "
-                  "\"%2\" is expected.")
-                  .arg(engine_version,
-                       ModelKey(QStringLiteral("<model name>"), get_model_version())
-                           .packageFileName());
+      error =
+          QStringLiteral(
+              "Its name does not name a model of this engine version (%1): "
+              "\"%2\" is expected.")
+              .arg(engine_version,
+                   ModelKey(QStringLiteral("<model name>"), get_model_version()).packageFileName());
     } else if ((error = check_model_package(path, key->text())).isEmpty()) {
       error = store.install(path, *key);
     }

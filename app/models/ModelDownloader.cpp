@@ -57,6 +57,7 @@ ModelDownloader::~ModelDownloader() { cleanUp(); }
 void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelStore& store,
                             const QByteArray& expectedSha256) {
   cleanUp();
+  ++run_;
   key_ = key;
   store_ = store;
   received_ = 0;
@@ -67,7 +68,11 @@ void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelSto
   // A failure found before any transfer is reported from the event loop, like the others.
   const auto failSoon = [this](const QString& error) {
     QMetaObject::invokeMethod(
-        this, [this, error] { fail(error); }, Qt::QueuedConnection);
+        this,
+        [this, error, run = run_] {
+          if (run == run_) fail(error);
+        },
+        Qt::QueuedConnection);
   };
   if (url.scheme() != QLatin1String("https") || !url.isValid())
     return failSoon(
@@ -99,6 +104,11 @@ void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelSto
     sslProblem_ = texts.join(QStringLiteral("; "));
   });
   noData_.start(noDataTimeoutMs_);
+}
+
+void ModelDownloader::cancel() {
+  ++run_;
+  cleanUp();
 }
 
 void ModelDownloader::onRedirected(const QUrl& url) {

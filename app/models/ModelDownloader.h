@@ -38,6 +38,8 @@ class ModelDownloader : public QObject {
   void start(const ModelKey& key, const QUrl& url, const ModelStore& store,
              const QByteArray& expectedSha256 = QByteArray());
   bool isRunning() const { return reply_ != nullptr; }
+  // Stops the download without a `finished` signal; its temporary file is removed.
+  void cancel();
 
   void setNoDataTimeout(int milliseconds) { noDataTimeoutMs_ = milliseconds; }
 
@@ -81,6 +83,7 @@ class ModelDownloader : public QObject {
   qint64 received_ = 0;
   QByteArray expectedSha256_;
   QCryptographicHash sha256_{QCryptographicHash::Sha256};
+  quint64 run_ = 0;  // counts starts and cancellations
 };
 
 // The TLS settings of model downloads: the system's trusted certificates plus those of the

@@ -43,6 +43,8 @@ class ChecksumListFetcher : public QObject {
   ~ChecksumListFetcher() override;
 
   void start(const QUrl& url);
+  // Stops a running fetch without a `finished` signal.
+  void cancel() { cleanUp(); }
   void setNoDataTimeout(int milliseconds) { noDataTimeoutMs_ = milliseconds; }
 
  signals:

@@ -1,5 +1,6 @@
 // OK of the model manager against a local HTTPS server: deletions, downloads and their
-// order, the progress rule, every kind of failure, certificates, and closing mid-download.
+// order, the progress rule, every kind of failure, certificates, cancelling, and closing
+// mid-download.
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -157,8 +158,8 @@ class TestModelDownload : public QObject {
   // order; the boxes shrink key by key.
   void deleteThenDownload() {
     Setup s(trusted_);
-    s.resources.addTinyPackage();                             // en: package file ...
-    s.resources.addTinyModelFolder();                         // ... and unpacked folder
+    s.resources.addTinyPackage();                                        // en: package file ...
+    s.resources.addTinyModelFolder();                                    // ... and unpacked folder
     s.resources.addTinyModelFolder(forEngine("fr_core_news_sm-1.0.3"));  // another patch version
     s.resources.addTinyModelFolder(forEngine("en_core_web_trf-1.0.0"));  // not offered
     s.server.setReply(packagePath(forEngine("fr_core_news_sm-1.0.0")), reply(200, frPackage_));
@@ -393,28 +394,117 @@ class TestModelDownload : public QObject {
         forEngine("Library needs updating: de_core_news_sm-1.0.0, fr_core_news_sm-1.0.0 failed."));
   }
 
-  // While OK works the dialog takes no input and cannot be closed; closing the application
-  // meanwhile drops the transfer and its temporary file.
-  void closingDuringADownload() {
+  // Cancel stops the running download and drops those waiting after it: no package, no
+  // partial file, no unpacked folder; the status line names them, and they stay listed.
+  void cancelStopsTheRunningAndTheWaiting() {
+    Setup s(trusted_);
+    TestReply slow = reply(200, dePackage_);
+    slow.silentAfterHeaders = true;
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), slow);
+    s.server.setReply(packagePath(forEngine("en_core_web_sm-1.0.0")), reply(200, enPackage_));
+    s.server.setReply(packagePath(forEngine("fr_core_news_sm-1.0.0")), reply(200, frPackage_));
+    LanguageModelManager& dialog = s.open();
+    dialog.downloader()->setNoDataTimeout(ModelDownloader::kDefaultNoDataTimeoutMs);
+    for (const QString name : {"de_core_news_sm", "en_core_web_sm", "fr_core_news_sm"})
+      tick(dialog, name, true);
+    QVERIFY(!dialog.cancelButton()->isEnabled());
+    QSignalSpy requested(&s.server, &HttpsTestServer::requestReceived);
+    QSignalSpy finished(&dialog, &LanguageModelManager::signalFinished);
+    dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+    QVERIFY(requested.count() == 1 || requested.wait(30000));
+    QVERIFY(dialog.isApplying());
+    QVERIFY(!dialog.treeWidget->isEnabled());
+    QVERIFY(!dialog.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(!dialog.installFromFileButton()->isEnabled());
+    QVERIFY(dialog.cancelButton()->isEnabled());
+    QTRY_COMPARE(packageLeftovers(s.resources.packages()).size(), 1);  // the partial file
+
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    QVERIFY(!dialog.isApplying());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dialog.labelDownloadStatus->text(),
+             forEngine("Downloads cancelled: de_core_news_sm-1.0.0, en_core_web_sm-1.0.0, "
+                       "fr_core_news_sm-1.0.0. Nothing of them was kept."));
+    QCOMPARE(packageLeftovers(s.resources.packages()), QStringList());
+    QCOMPARE(folderListing(s.resources.builds()), QStringList());
+    QCOMPARE(dialog.progressBar->value(), 0);
+    QVERIFY(
+        dialog.plainTextEditDownload->toPlainText().contains(forEngine("fr_core_news_sm-1.0.0")));
+    QVERIFY(dialog.treeWidget->isEnabled());
+    QVERIFY(!dialog.cancelButton()->isEnabled());
+    QVERIFY(s.dialogs.requests().isEmpty());
+    // Nothing waiting still starts: the event loop runs on, and only the first was asked for.
+    QTest::qWait(300);
+    QCOMPARE(s.server.requests(), QStringList{packagePath(forEngine("de_core_news_sm-1.0.0"))});
+    QCOMPARE(finished.count(), 1);
+
+    // OK again downloads what is still ticked.
+    s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), reply(200, dePackage_));
+    QVERIFY(s.accept());
+    QCOMPARE(dialog.labelDownloadStatus->text(), QString("Library is up to date."));
+    QCOMPARE(packageLeftovers(s.resources.packages()).size(), 3);
+  }
+
+  // Escape, Close and the title bar's close button during downloads ask first: yes cancels
+  // and closes, leaving nothing; no keeps downloading.
+  void closingDuringDownloads_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("answer");
+    for (const QString how : {"Escape", "Close button", "title bar"}) {
+      QTest::newRow(qPrintable(how + ", cancel")) << how << true;
+      QTest::newRow(qPrintable(how + ", keep")) << how << false;
+    }
+  }
+  void closingDuringDownloads() {
+    QFETCH(QString, how);
+    QFETCH(bool, answer);
     Setup s(trusted_);
     TestReply slow = reply(200, dePackage_);
     slow.silentAfterHeaders = true;
     s.server.setReply(packagePath(forEngine("de_core_news_sm-1.0.0")), slow);
     LanguageModelManager& dialog = s.open();
     dialog.downloader()->setNoDataTimeout(ModelDownloader::kDefaultNoDataTimeoutMs);
+    QStringList questions;
+    dialog.confirmCancel = [&](QWidget*, const QString& text) {
+      questions << text;
+      return answer;
+    };
     tick(dialog, "de_core_news_sm", true);
+    tick(dialog, "fr_core_news_sm", true);
     QSignalSpy requested(&s.server, &HttpsTestServer::requestReceived);
     dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
     QVERIFY(requested.count() == 1 || requested.wait(30000));
-    QVERIFY(dialog.isApplying());
-    QVERIFY(!dialog.treeWidget->isEnabled());
-    QVERIFY(!dialog.buttonBox->isEnabled());
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(!dialog.close());
-    QVERIFY(dialog.isVisible());
-    QTRY_COMPARE(packageLeftovers(s.resources.packages()).size(), 1);  // the .part file
+    QTRY_COMPARE(packageLeftovers(s.resources.packages()).size(), 1);
+
+    QVERIFY(dialog.buttonBox->button(QDialogButtonBox::Close)->isEnabled());
+    if (how == "Escape")
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    else if (how == "Close button")
+      dialog.buttonBox->button(QDialogButtonBox::Close)->click();
+    else
+      dialog.close();  // what the window manager's close button does
+    QCOMPARE(questions,
+             QStringList{forEngine("The model library is being updated (de_core_news_sm-1.0.0, "
+                                   "fr_core_news_sm-1.0.0). Cancel the downloads and close? "
+                                   "Nothing of a cancelled download is kept.")});
+    QCOMPARE(dialog.isVisible(), !answer);
+    QCOMPARE(dialog.isApplying(), !answer);
+    QCOMPARE(packageLeftovers(s.resources.packages()).size(), answer ? 0 : 1);
+    if (answer) QVERIFY(dialog.labelDownloadStatus->text().startsWith("Downloads cancelled:"));
+    // Closing the application meanwhile drops the transfer and its partial file too.
     s.dialog.reset();
     QCOMPARE(packageLeftovers(s.resources.packages()), QStringList());
+  }
+
+  // When the dialog is idle, closing asks nothing.
+  void closingWhenIdleAsksNothing() {
+    Setup s(trusted_);
+    LanguageModelManager& dialog = s.open();
+    bool asked = false;
+    dialog.confirmCancel = [&](QWidget*, const QString&) { return asked = true; };
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!asked);
   }
 };
 
