@@ -50,6 +50,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   models_->store().removeStalePartials();
   // System models removed since the last start leave no unpacked copies behind.
   models_->store().forgetWithdrawnSystemModels();
+  models_->setFollowingFolders(true);
 
   set_up_language_combobox();
   set_up_output_display();
@@ -69,11 +70,31 @@ void MainWindow::setReleaseDate(const QString& releaseDate) { help_->setReleaseD
 void MainWindow::setInitialDescription(const QString& text) { help_->setDescription(text); }
 
 void MainWindow::createModelFolders() {
-  for (const QString& folder : models_->store().createFolders())
-    dialogs::warning(this, QStringLiteral("Warning"),
-                     QStringLiteral("The model folder %1 could not be created. Check that the "
-                                    "resource folder exists and is writable.")
-                         .arg(QDir::toNativeSeparators(folder)));
+  QStringList problems;
+  if (!getBaseNames.problem().isEmpty()) problems << getBaseNames.problem();
+  problems << models_->store().createFolders();
+  if (problems.isEmpty()) return;
+  dialogs::warning(this, QStringLiteral("Warning"),
+                   QStringLiteral("Parlune could not prepare its resource folder %1, so language "
+                                  "models cannot be installed or used until this is fixed (free "
+                                  "some space, or make the folder writable, then start Parlune "
+                                  "again).\n\n%2")
+                       .arg(QDir::toNativeSeparators(getBaseNames.resourceFolder()),
+                            problems.join(QStringLiteral("\n"))));
+}
+
+void MainWindow::bringToFront() {
+  if (isMinimized())
+    showNormal();
+  else
+    show();
+  raise();
+  activateWindow();
+  // A dialog that blocks the window (the model manager, a message) stays on top of it.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 void MainWindow::center() {
@@ -191,7 +212,10 @@ void MainWindow::editCopy() { plainTextEditOutput->copy(); }
 void MainWindow::open_model_manager() {
   LanguageModelManager manager(models_->store(), this);
   manager.setWindowIcon(QIcon(icon_file));
+  // The manager's own changes are read once it closes.
+  models_->setFollowingFolders(false);
   manager.exec();
+  models_->setFollowingFolders(true);
   // Whatever changed on disk, the list is read again from the folders; the model chosen
   // before stays chosen while it is installed.
   models_->refillKeepingChoice();

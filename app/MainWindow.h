@@ -41,6 +41,8 @@ class MainWindow : public QMainWindow, public Ui_MainWindow {
   // Once shown, the window manager's frame is known: when it sticks out of the available
   // area, the window is made smaller by what the frame adds and centred again.
   void fitToScreen();
+  // Shows the window in front of others (a later start asked for it).
+  void bringToFront();
 
   ModelChooser& models() const { return *models_; }
   JobRunner& jobs() const { return *jobs_; }

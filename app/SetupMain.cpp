@@ -9,6 +9,7 @@
 
 #include "MainWindow.h"
 #include "helpers/GetBaseNames.h"
+#include "helpers/SingleInstance.h"
 #include "models/ModelStore.h"
 
 namespace startup {
@@ -64,6 +65,10 @@ QFont chooseApplicationFont() {
 
 }  // namespace
 
+SetupResult::SetupResult() = default;
+SetupResult::SetupResult(SetupResult&&) noexcept = default;
+SetupResult::~SetupResult() = default;
+
 SetupResult setupMain(int& argc, char** argv, const std::function<MainWindow*()>& makeWindow,
                       const StartupConstants& constants) {
   SetupResult result;
@@ -83,7 +88,13 @@ SetupResult setupMain(int& argc, char** argv, const std::function<MainWindow*()>
   // A shipped model package that an upgrade replaces or withdraws takes its unpacked folder
   // with it.
   GetBaseNames::setShippedFileChanged(&ModelStore::forgetUnpackedOf);
+  result.instance =
+      std::make_unique<SingleInstance>(SingleInstance::serverName(GetBaseNames().resourceFolder()));
+  if (!result.instance->claim()) return result;
+  if (!result.instance->problem().isEmpty()) qWarning("%s", qPrintable(result.instance->problem()));
   result.window.reset(makeWindow());
+  QObject::connect(result.instance.get(), &SingleInstance::activationRequested, result.window.get(),
+                   &MainWindow::bringToFront);
   result.window->setCopyright(constants.releaseYear);
   result.window->setReleaseDate(
       QStringLiteral("%1, %2").arg(constants.releaseDate, constants.releaseYear));

@@ -8,6 +8,7 @@
 
 class QApplication;
 class MainWindow;
+class SingleInstance;
 
 struct StartupConstants {
   QString organizationName;
@@ -20,12 +21,18 @@ struct StartupConstants {
 };
 
 struct SetupResult {
+  SetupResult();
+  SetupResult(SetupResult&&) noexcept;
+  ~SetupResult();
   std::unique_ptr<QApplication> app;
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<MainWindow> window;  // null when another instance runs
+  std::unique_ptr<SingleInstance> instance;
 };
 
 // Creates the application (with the process arguments; `argc` must outlive it), sets its
-// identity, style, font and style sheet, then builds the window with `makeWindow` and shows it.
+// identity, style, font and style sheet. When a window of the same user and resource folder
+// is already open, asks it to come to the front and builds none; otherwise builds the window
+// with `makeWindow` and shows it.
 SetupResult setupMain(int& argc, char** argv, const std::function<MainWindow*()>& makeWindow,
                       const StartupConstants& constants);
 

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
       QLatin1String(appconfig::kDescription)};
   SetupResult setup = setupMain(
       argc, argv, [] { return new MainWindow; }, constants);
+  if (!setup.window) return 0;  // the running window was brought to the front
   setup.window->setWindowTitle(startup::windowTitle());
   startup::reportStateAndQuitIfAsked(setup.window.get());
   const int code = setup.app->exec();

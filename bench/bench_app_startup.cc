@@ -56,6 +56,10 @@ int child(int argc, char** argv) {
         return window;
       },
       constants);
+  if (!setup.window) {
+    std::fprintf(stderr, "A Parlune window of this resource folder is already open.\n");
+    return 1;
+  }
   setup.window->setWindowTitle(startup::windowTitle());
   const int code = setup.app->exec();
   setup.window.reset();

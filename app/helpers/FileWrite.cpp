@@ -7,14 +7,14 @@
 
 namespace file_write {
 
-QString reasonOf(const QFile& file) {
+QString reasonOf(const QFileDevice& file) {
   const QString reason = file.errorString();
   if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
     return QStringLiteral("the system gave no reason");
   return reason;
 }
 
-QString writeAll(QFile& file, const QByteArray& data) {
+QString writeAll(QFileDevice& file, const QByteArray& data) {
   qint64 done = 0;
   // A short write is followed by another one, which then reports the system's reason.
   while (done < data.size()) {

@@ -5,16 +5,16 @@
 #include <QByteArray>
 #include <QString>
 
-class QFile;
+class QFileDevice;
 
 namespace file_write {
 
 // Writes all of `data` to `file`, which should be open unbuffered so that the system's
 // reason reaches the error text; an empty text or that reason.
-QString writeAll(QFile& file, const QByteArray& data);
+QString writeAll(QFileDevice& file, const QByteArray& data);
 
 // The reason `file` gives for its last failure, never empty.
-QString reasonOf(const QFile& file);
+QString reasonOf(const QFileDevice& file);
 
 // Copies the file `source` to `target`, replacing it; an empty text or a sentence naming the
 // path that failed and why. A failed copy leaves no `target` behind.

@@ -23,6 +23,13 @@ QString& systemModelFolderOverride() {
   return folder;
 }
 
+// What went wrong when this process prepared the resource folder; the folder, once made,
+// does not say so itself on a second look.
+QString& preparationProblem() {
+  static QString problem;
+  return problem;
+}
+
 resources::ShippedFileChanged& shippedFileChanged() {
   static resources::ShippedFileChanged changed;
   return changed;
@@ -75,7 +82,7 @@ bool copyTree(const QString& from, const QString& to, QString* why) {
 }
 
 QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy,
-                               const ShippedFileChanged& changed) {
+                               const ShippedFileChanged& changed, QString* why) {
   const QString folder = QDir(dataDir).filePath(QLatin1String(appconfig::kInstalledFolder));
   const bool shipped = QFileInfo(installedCopy).isDir();
   if (QFileInfo(folder).isDir()) {
@@ -86,11 +93,28 @@ QString prepareInstalledFolder(const QString& dataDir, const QString& installedC
   // Seed a temporary folder first, so an interrupted first start is simply done again.
   const QString partial = folder + QStringLiteral(".partial");
   QDir(partial).removeRecursively();
-  if (shipped && QDir().mkpath(partial) && refreshShippedResources(installedCopy, partial, changed) &&
-      QDir().rename(partial, folder))
-    return folder;
+  QString seedError;
+  if (shipped) {
+    seedError = file_write::makeFolder(partial);
+    if (seedError.isEmpty() &&
+        refreshShippedResources(installedCopy, partial, changed, &seedError) &&
+        QDir().rename(partial, folder))
+      return folder;
+    if (seedError.isEmpty())
+      seedError = QStringLiteral("Could not rename %1 to %2.")
+                      .arg(QDir::toNativeSeparators(partial), QDir::toNativeSeparators(folder));
+  }
   QDir(partial).removeRecursively();
-  QDir().mkpath(folder);
+  const QString makeError = file_write::makeFolder(folder);
+  if (why) {
+    if (!makeError.isEmpty())
+      *why = makeError;
+    else if (!seedError.isEmpty())
+      *why = QStringLiteral(
+                 "The files Parlune ships (help, icon, models) could not be copied "
+                 "into %1. %2")
+                 .arg(QDir::toNativeSeparators(folder), seedError);
+  }
   return folder;
 }
 
@@ -108,8 +132,12 @@ GetBaseNames::GetBaseNames(const QString& developmentFolder) {
     if (systemModelFolder_.isEmpty()) systemModelFolder_ = resources::systemModelFolder(exeDir);
     resourceFolder_ = resources::prepareInstalledFolder(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
-        resources::installedCopyFolder(exeDir), shippedFileChanged());
+        resources::installedCopyFolder(exeDir), shippedFileChanged(), &preparationProblem());
   }
+}
+
+QString GetBaseNames::problem() const {
+  return resourceFolderOverride().isEmpty() ? preparationProblem() : QString();
 }
 
 QString GetBaseNames::get_resource_path(const QString& relativePath) const {

@@ -19,6 +19,9 @@ class GetBaseNames {
   // parlune-models): <prefix>/share/parlune-models beside an installed build; empty in a
   // development tree.
   QString systemModelFolder() const { return systemModelFolder_; }
+  // Why this process could not make or fill the resource folder, naming the path and the
+  // system's reason; empty when it is ready.
+  QString problem() const;
 
   // Tests point every GetBaseNames made afterwards at `folder`; an empty text undoes it.
   static void setResourceFolderOverride(const QString& folder);
@@ -49,8 +52,10 @@ QString systemModelFolder(const QString& executableDir);
 // The writable resource folder of an installed build, `app_resources` in `dataDir`.
 // On first start (the folder is missing) it is seeded with a copy of `installedCopy`; later
 // starts bring it in step with `installedCopy` (refreshShippedResources, telling `changed`).
+// When the folder cannot be made or seeded, `why` (when given) says where and why; a folder
+// that could be made but not seeded is left empty and seeded again on the next start.
 QString prepareInstalledFolder(const QString& dataDir, const QString& installedCopy,
-                               const ShippedFileChanged& changed = {});
+                               const ShippedFileChanged& changed = {}, QString* why = nullptr);
 
 // Copies the folder tree `from` into `to` (created when missing); false on the first failure,
 // whose path and reason then go to `why` when given.

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QSaveFile>
 
+#include "helpers/FileWrite.h"
+
 namespace {
 
 struct ShippedFile {
@@ -75,24 +77,41 @@ ShippedList readShippedList(const QString& path) {
   return files;
 }
 
-bool writeShippedList(const QString& path, const ShippedList& files) {
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  for (auto it = files.cbegin(); it != files.cend(); ++it)
-    out.write(it.key().toUtf8() + '\t' + QByteArray::number(it->size) + '\t' +
-              QByteArray::number(it->modified) + '\t' + it->sha256 + '\n');
-  return out.commit();
+QString writeError(const QString& path, const QFileDevice& file) {
+  return QStringLiteral("Could not write %1: %2.")
+      .arg(QDir::toNativeSeparators(path), file_write::reasonOf(file));
 }
 
-bool copyReplacing(const QString& from, const QString& to) {
+QString writeShippedList(const QString& path, const ShippedList& files) {
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return writeError(path, out);
+  QByteArray text;
+  for (auto it = files.cbegin(); it != files.cend(); ++it)
+    text += it.key().toUtf8() + '\t' + QByteArray::number(it->size) + '\t' +
+            QByteArray::number(it->modified) + '\t' + it->sha256 + '\n';
+  if (!file_write::writeAll(out, text).isEmpty()) return writeError(path, out);
+  return out.commit() ? QString() : writeError(path, out);
+}
+
+// Replaces `to` with a copy of `from` only once the copy is complete; an empty text or why not.
+QString copyReplacing(const QString& from, const QString& to) {
   QFile source(from);
-  if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(to).path())) return false;
+  if (!source.open(QIODevice::ReadOnly))
+    return QStringLiteral("Could not read %1: %2.")
+        .arg(QDir::toNativeSeparators(from), source.errorString());
+  if (const QString error = file_write::makeFolder(QFileInfo(to).path()); !error.isEmpty())
+    return error;
   QSaveFile target(to);
-  if (!target.open(QIODevice::WriteOnly)) return false;
+  // Unbuffered: a failed write reports the system's reason at once.
+  if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return writeError(to, target);
   char buffer[64 * 1024];
   for (qint64 n; (n = source.read(buffer, sizeof buffer)) > 0;)
-    if (target.write(buffer, n) != n) return false;
-  return source.atEnd() && target.commit();
+    if (!file_write::writeAll(target, QByteArray::fromRawData(buffer, int(n))).isEmpty())
+      return writeError(to, target);
+  if (!source.atEnd())
+    return QStringLiteral("Could not read %1: %2.")
+        .arg(QDir::toNativeSeparators(from), source.errorString());
+  return target.commit() ? QString() : writeError(to, target);
 }
 
 }  // namespace
@@ -100,7 +119,11 @@ bool copyReplacing(const QString& from, const QString& to) {
 namespace resources {
 
 bool refreshShippedResources(const QString& installedCopy, const QString& folder,
-                             const ShippedFileChanged& changed) {
+                             const ShippedFileChanged& changed, QString* why) {
+  const auto fail = [why](const QString& error) {
+    if (why) *why = error;
+    return false;
+  };
   const QDir target(folder);
   const QString listPath = target.filePath(QLatin1String(kShippedListName));
   const ShippedList before = readShippedList(listPath);
@@ -115,20 +138,26 @@ bool refreshShippedResources(const QString& installedCopy, const QString& folder
   // Folders are shipped too (an empty package folder, say).
   QDirIterator dirs(installedCopy, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
   while (dirs.hasNext())
-    if (!QDir().mkpath(target.filePath(QDir(installedCopy).relativeFilePath(dirs.next()))))
-      return false;
+    if (const QString error = file_write::makeFolder(
+            target.filePath(QDir(installedCopy).relativeFilePath(dirs.next())));
+        !error.isEmpty())
+      return fail(error);
 
   for (auto it = now.begin(); it != now.end(); ++it) {
     const auto old = before.constFind(it.key());
     const bool sameStamp = old != before.cend() && old->sameStamp(*it) && !old->sha256.isEmpty();
     it->sha256 = sameStamp ? old->sha256 : sha256Of(QDir(installedCopy).filePath(it.key()));
-    if (it->sha256.isEmpty()) return false;
+    if (it->sha256.isEmpty())
+      return fail(QStringLiteral("Could not read %1.")
+                      .arg(QDir::toNativeSeparators(QDir(installedCopy).filePath(it.key()))));
     // Unchanged content: the user's copy is theirs, even when they removed it.
     if (old != before.cend() && old->sha256 == it->sha256) continue;
     const QString path = target.filePath(it.key());
     const bool existed = QFileInfo::exists(path);
     if (existed && sha256Of(path) == it->sha256) continue;
-    if (!copyReplacing(QDir(installedCopy).filePath(it.key()), path)) return false;
+    if (const QString error = copyReplacing(QDir(installedCopy).filePath(it.key()), path);
+        !error.isEmpty())
+      return fail(error);
     if (existed && changed) changed(folder, it.key());
   }
 
@@ -136,10 +165,13 @@ bool refreshShippedResources(const QString& installedCopy, const QString& folder
     if (now.contains(it.key())) continue;
     const QString path = target.filePath(it.key());
     if (!QFileInfo(path).isFile() || sha256Of(path) != it->sha256) continue;
-    if (!QFile::remove(path)) return false;
+    if (QFile file(path); !file.remove())
+      return fail(QStringLiteral("Could not remove %1: %2.")
+                      .arg(QDir::toNativeSeparators(path), file.errorString()));
     if (changed) changed(folder, it.key());
   }
-  return writeShippedList(listPath, now);
+  if (const QString error = writeShippedList(listPath, now); !error.isEmpty()) return fail(error);
+  return true;
 }
 
 }  // namespace resources

@@ -23,8 +23,9 @@ using ShippedFileChanged = std::function<void(const QString& folder, const QStri
 //   content is no longer what was shipped;
 // - a shipped file the user removed stays removed while its content does not change;
 // - every other file of `folder` is left alone.
-// Cheap when nothing changed (sizes and times only). False on the first failure.
+// Cheap when nothing changed (sizes and times only). False on the first failure, whose path
+// and system reason then go to `why` when given.
 bool refreshShippedResources(const QString& installedCopy, const QString& folder,
-                             const ShippedFileChanged& changed = {});
+                             const ShippedFileChanged& changed = {}, QString* why = nullptr);
 
 }  // namespace resources

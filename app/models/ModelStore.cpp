@@ -62,8 +62,16 @@ QStringList ModelStore::packagePaths() const {
 
 QStringList ModelStore::createFolders() const {
   QStringList failed;
-  for (const QString& folder : {packageFolder_, buildFolder_})
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) failed << folder;
+  for (const QString& folder : {packageFolder_, buildFolder_}) {
+    if (QFileInfo(folder).isDir()) continue;
+    std::error_code ec;
+    std::filesystem::create_directory(
+        std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
+    if (ec)
+      failed << QStringLiteral("Could not create the folder %1: %2.")
+                    .arg(QDir::toNativeSeparators(folder),
+                         QString::fromLocal8Bit(ec.message().c_str()));
+  }
   return failed;
 }
 

@@ -30,7 +30,7 @@ class ModelStore {
   // Model packages installed for all users; read in place, never written.
   QString systemFolder() const { return systemFolder_; }
   // Creates each missing folder, one level only (never the resource folder itself);
-  // returns those that could not be created.
+  // returns a sentence for each that could not be created, naming it and the system's reason.
   QStringList createFolders() const;
 
   // The installed models whose version fits the running engine: package files ("*.whl")

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <algorithm>
 
 #include "models/ModelPackage.h"
@@ -17,8 +20,51 @@ std::vector<std::string> toStd(const QStringList& names) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kSettleMs = 300;
+
+}  // namespace
+
 ModelChooser::ModelChooser(QComboBox* list, const ModelStore& store, QWidget* dialogParent)
-    : QObject(list), list_(list), store_(store), dialogParent_(dialogParent) {}
+    : QObject(list), list_(list), store_(store), dialogParent_(dialogParent) {
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, &ModelChooser::followFolderChange);
+}
+
+void ModelChooser::setFollowingFolders(bool on) {
+  settle_.stop();
+  delete watcher_;
+  watcher_ = nullptr;
+  if (!on) return;
+  watcher_ = new QFileSystemWatcher(this);
+  for (const QString& folder : {store_.packageFolder(), store_.buildFolder()})
+    if (QFileInfo(folder).isDir()) watcher_->addPath(folder);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, &settle_,
+          static_cast<void (QTimer::*)()>(&QTimer::start));
+}
+
+void ModelChooser::followFolderChange() {
+  // A model folder removed by hand is made again (unpacking and downloads need it) and
+  // watched afresh.
+  store_.createFolders();
+  if (watcher_)
+    for (const QString& folder : {store_.packageFolder(), store_.buildFolder()})
+      if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir())
+        watcher_->addPath(folder);
+  const std::optional<QString> kept = selectedKey();
+  const QString keptText = selectedText();
+  refillKeepingChoice();
+  if (!kept || list_->findData(*kept) >= 0) return;
+  dialogs::warning(
+      dialogParent_, QStringLiteral("Warning"),
+      QStringLiteral("The model %1 is no longer installed: its files were removed "
+                     "from the model folders. %2")
+          .arg(keptText, list_->count() == 0
+                             ? QStringLiteral("No language model is installed now.")
+                             : QStringLiteral("%1 is chosen now.").arg(selectedText())));
+}
 
 std::optional<QStringList> ModelChooser::disabledComponents(const QString& folder) const {
   const auto it = disabledComponents_.constFind(folder);
@@ -79,7 +125,20 @@ QString ModelChooser::unpack(const QString& packagePath, const QString& key) {
 NlpPipeline ModelChooser::load(const std::optional<QString>& key) {
   const ModelStore::Folder folder = key ? prepareFolder(*key) : ModelStore::Folder{};
   QString reason = folder.reason;
-  if (folder.path) {
+  bool removed = false;
+  if (!key) {
+    reason = QStringLiteral(
+        "No language model is installed. Install one with File > Language "
+        "Model Manager...");
+  } else if (!folder.path && reason.isEmpty()) {
+    // Removed since the list was read.
+    removed = true;
+    reason = QStringLiteral(
+                 "The model %1 is no longer installed: its files were removed from "
+                 "%2 and %3. The language list has been read again.")
+                 .arg(*key, QDir::toNativeSeparators(store_.packageFolder()),
+                      QDir::toNativeSeparators(store_.buildFolder()));
+  } else if (folder.path) {
     try {
       const std::string path = folder.path->toStdString();
       if (!disabledComponents_.contains(*folder.path)) {
@@ -101,5 +160,6 @@ NlpPipeline ModelChooser::load(const std::optional<QString>& key) {
   QString text = QStringLiteral("The model could not be loaded.");
   if (!reason.isEmpty()) text += QStringLiteral("\n\n") + reason;
   dialogs::warning(dialogParent_, QStringLiteral("Warning"), text);
+  if (removed) refillKeepingChoice();
   return nullptr;
 }

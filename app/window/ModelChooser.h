@@ -1,17 +1,20 @@
-// The language list of the main window: filled from the model store, it turns the key of
-// the selected entry into a freshly loaded pipeline, unpacking a package on first use.
+// The language list of the main window: filled from the model store and following changes
+// to the model folders, it turns the key of the selected entry into a freshly loaded
+// pipeline, unpacking a package on first use.
 #pragma once
 
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
 
 #include "jobs/JobParams.h"
 #include "models/ModelStore.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QWidget;
 
 class ModelChooser : public QObject {
@@ -35,6 +38,12 @@ class ModelChooser : public QObject {
   void refillKeepingChoice();
   // Makes the entry of `key` current; false when the list has none.
   bool select(const QString& key);
+  // While on, a change in either model folder (made by another program, or by hand) rebuilds
+  // the list shortly after, keeping the chosen model; when that model is gone, a message
+  // says so and which model is chosen instead.
+  void setFollowingFolders(bool on);
+  // Rebuilds the list after a change in the model folders (as the watcher does).
+  void followFolderChange();
   // The model key of the current entry; no value when the list is empty.
   std::optional<QString> selectedKey() const;
   // The text of the current entry ("English (en_core_web_sm-1.1.0)").
@@ -55,4 +64,6 @@ class ModelChooser : public QObject {
   QWidget* dialogParent_;
   QString defaultModelName_ = QStringLiteral("en_core_web_sm");
   QMap<QString, QStringList> disabledComponents_;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer settle_;  // a burst of changes (a folder tree removed) is read once
 };

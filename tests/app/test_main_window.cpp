@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -279,6 +280,44 @@ class TestMainWindow : public QObject {
                             .arg(frame.height())));
   }
 
+  // Model folders that cannot be made: at start one message says where and why; the resource
+  // folder itself is never made by the window.
+  void unmakeableModelFolders_data() {
+    QTest::addColumn<QString>("blocker");  // what lies where the resource folder should be
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << ""
+                             << "No such file or directory";
+    QTest::newRow("a file") << "file"
+                            << "Not a directory";
+  }
+  void unmakeableModelFolders() {
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.filePath("resources");
+    if (!blocker.isEmpty()) {
+      QFile file(root);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    GetBaseNames::setResourceFolderOverride(root);
+    const auto restore = qScopeGuard([] { GetBaseNames::setResourceFolderOverride(QString()); });
+    DialogRecorder dialogs;
+    MainWindow window;
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(dialogs.requests()[0].kind, dialogs::Kind::Warning);
+    QCOMPARE(dialogs.requests()[0].text,
+             "Parlune could not prepare its resource folder " + root +
+                 ", so language models cannot be installed or used until this is fixed (free "
+                 "some space, or make the folder writable, then start Parlune again).\n\n"
+                 "Could not create the folder " +
+                 root + "/language_models: " + reason +
+                 ".\n"
+                 "Could not create the folder " +
+                 root + "/language_model_builds: " + reason + ".");
+    QCOMPARE(QFileInfo(root).isDir(), false);
+    QCOMPARE(window.comboBoxLanguage->count(), 0);
+  }
+
   void startWithoutModel() {
     Fixture f;
     MainWindow& w = f.window;
@@ -329,16 +368,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(window.help().licenseFile(), resources.root() + "/license.pdf");
     QCOMPARE(window.help().versionHistoryFile(), resources.root() + "/version_history.pdf");
     QVERIFY(dialogs.requests().isEmpty());
-  }
-
-  void missingResourceFolderIsReported() {
-    DialogRecorder dialogs;
-    GetBaseNames::setResourceFolderOverride("/nonexistent/parlune-resources");
-    MainWindow window;
-    GetBaseNames::setResourceFolderOverride(QString());
-    QCOMPARE(dialogs.ofKind(dialogs::Kind::Warning).size(), 2);
-    QVERIFY(!QFileInfo::exists("/nonexistent/parlune-resources"));
-    QCOMPARE(window.comboBoxLanguage->count(), 0);
   }
 };
 

@@ -124,6 +124,19 @@ class TestStartup : public QObject {
         resources::prepareInstalledFolder(bare.path(), prefix.filePath("missing"));
     QVERIFY(QFileInfo(empty).isDir());
   }
+
+  // A data folder that cannot be made: the reason names the folder and the system's cause.
+  void unmakeableResourceFolder() {
+    QTemporaryDir prefix, data;
+    const QString shipped = prefix.filePath("share/parlune");
+    writeFile(shipped + "/help.pdf", "help");
+    writeFile(data.filePath("Orvale"), "a file where the folder should be");
+    QString why;
+    const QString folder =
+        resources::prepareInstalledFolder(data.filePath("Orvale/Parlune"), shipped, {}, &why);
+    QCOMPARE(why, "Could not create the folder " + folder + ": Not a directory.");
+    QVERIFY(!QFileInfo::exists(folder + ".partial"));
+  }
 };
 
 int main(int argc, char** argv) {

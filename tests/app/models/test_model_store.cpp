@@ -27,15 +27,27 @@ class TestModelStore : public QObject {
     QTest::addColumn<QString>("key");  // empty: no key
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("multiLanguage");
-    QTest::newRow("key") << "en_core_web_sm-1.0.0" << "en_core_web_sm-1.0.0" << "en" << false;
-    QTest::newRow("more parts") << "de_core_news_sm-1.2.3-py3-none-any" << "de_core_news_sm-1.2.3"
+    QTest::newRow("key") << "en_core_web_sm-1.0.0"
+                         << "en_core_web_sm-1.0.0"
+                         << "en" << false;
+    QTest::newRow("more parts") << "de_core_news_sm-1.2.3-py3-none-any"
+                                << "de_core_news_sm-1.2.3"
                                 << "de" << false;
-    QTest::newRow("multi-language") << "xx_sent_ud_sm-1.0.0" << "xx_sent_ud_sm-1.0.0" << "xx"
-                                    << true;
-    QTest::newRow("empty version") << "en_core_web_sm-" << "en_core_web_sm-" << "en" << false;
-    QTest::newRow("no dash") << "en_core_web_sm" << "" << "" << false;
-    QTest::newRow("no name") << "-1.0.0" << "" << "" << false;
-    QTest::newRow("empty") << "" << "" << "" << false;
+    QTest::newRow("multi-language") << "xx_sent_ud_sm-1.0.0"
+                                    << "xx_sent_ud_sm-1.0.0"
+                                    << "xx" << true;
+    QTest::newRow("empty version") << "en_core_web_sm-"
+                                   << "en_core_web_sm-"
+                                   << "en" << false;
+    QTest::newRow("no dash") << "en_core_web_sm"
+                             << ""
+                             << "" << false;
+    QTest::newRow("no name") << "-1.0.0"
+                             << ""
+                             << "" << false;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "" << false;
   }
   void keys() {
     QFETCH(QString, text);
@@ -54,11 +66,16 @@ class TestModelStore : public QObject {
   void packageFileNames_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("key");  // empty: no key
-    QTest::newRow("package") << "en_core_web_sm-1.0.0-py3-none-any.whl" << "en_core_web_sm-1.0.0";
-    QTest::newRow("short") << "en_core_web_sm-1.0.0.whl" << "en_core_web_sm-1.0.0";
-    QTest::newRow("other suffix") << "en_core_web_sm-1.0.0-py3-none-any.zip" << "";
-    QTest::newRow("partial download") << ".en_core_web_sm-1.0.0-py3-none-any.whl.42.part" << "";
-    QTest::newRow("no key") << "notes.whl" << "";
+    QTest::newRow("package") << "en_core_web_sm-1.0.0-py3-none-any.whl"
+                             << "en_core_web_sm-1.0.0";
+    QTest::newRow("short") << "en_core_web_sm-1.0.0.whl"
+                           << "en_core_web_sm-1.0.0";
+    QTest::newRow("other suffix") << "en_core_web_sm-1.0.0-py3-none-any.zip"
+                                  << "";
+    QTest::newRow("partial download") << ".en_core_web_sm-1.0.0-py3-none-any.whl.42.part"
+                                      << "";
+    QTest::newRow("no key") << "notes.whl"
+                            << "";
   }
   void packageFileNames() {
     QFETCH(QString, fileName);
@@ -87,7 +104,12 @@ class TestModelStore : public QObject {
     QVERIFY(QFileInfo(store.buildFolder()).isDir());
     QVERIFY(QFileInfo::exists(store.packageFolder() + "/keep.me"));
     const ModelStore nowhere = ModelStore::inResourceFolder(root.filePath("missing"));
-    QCOMPARE(nowhere.createFolders(), QStringList({nowhere.packageFolder(), nowhere.buildFolder()}));
+    // Each failure names its folder and the system's reason.
+    QCOMPARE(nowhere.createFolders(),
+             QStringList({"Could not create the folder " + nowhere.packageFolder() +
+                              ": No such file or directory.",
+                          "Could not create the folder " + nowhere.buildFolder() +
+                              ": No such file or directory."}));
     QVERIFY(!QFileInfo::exists(root.filePath("missing")));
   }
 
@@ -123,8 +145,7 @@ class TestModelStore : public QObject {
         QString(".%1.%2.part").arg(package).arg(QCoreApplication::applicationPid()),
         QString(".%1.1.part").arg(package),  // init runs
         QString(".%1.%2.part.bak").arg(package).arg(gone),
-        QString("%1.%2.part").arg(package).arg(gone),
-        package};
+        QString("%1.%2.part").arg(package).arg(gone), package};
     for (const QString& name : kept + QStringList{stale}) writeFile(r.packages() + "/" + name);
     QCOMPARE(r.store().removeStalePartials(), QStringList{stale});
     QStringList left = QDir(r.packages()).entryList(QDir::Files | QDir::Hidden, QDir::Name);

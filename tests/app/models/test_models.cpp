@@ -300,18 +300,28 @@ class TestModels : public QObject {
 
   void missingKeyOrModel_data() {
     QTest::addColumn<bool>("withKey");
-    QTest::newRow("no key (empty list)") << false;
-    QTest::newRow("key without model") << true;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no key (empty list)")
+        << false
+        << "No language model is installed. Install one with File > Language Model "
+           "Manager...";
+    QTest::newRow("key without model (removed meanwhile)")
+        << true
+        << "The model " + kKey +
+               " is no longer installed: its files were removed from %1 "
+               "and %2. The language list has been read again.";
   }
   void missingKeyOrModel() {
     QFETCH(bool, withKey);
+    QFETCH(QString, reason);
     TestResources r;
     DialogRecorder dialogs;
     Chooser w(r);
     QVERIFY(!w.models().load(withKey ? std::optional<QString>(kKey) : std::nullopt));
     QCOMPARE(dialogs.requests().size(), 1);
     QCOMPARE(dialogs.requests()[0].kind, dialogs::Kind::Warning);
-    QCOMPARE(dialogs.requests()[0].text, QString("The model could not be loaded."));
+    QCOMPARE(dialogs.requests()[0].text,
+             "The model could not be loaded.\n\n" + reason.arg(r.packages(), r.builds()));
   }
 
   void damagedModelFolder() {

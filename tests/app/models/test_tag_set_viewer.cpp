@@ -188,7 +188,9 @@ class TestTagSetViewer : public QObject {
     w.menu.showTagSet();
     QVERIFY(!w.menu.tagSetViewer());
     QCOMPARE(dialogs.requests().size(), 1);
-    QCOMPARE(dialogs.requests()[0].text, QString("The model could not be loaded."));
+    QCOMPARE(dialogs.requests()[0].text,
+             QString("The model could not be loaded.\n\nNo language model is installed. Install "
+                     "one with File > Language Model Manager..."));
   }
 
   // Every label of the shipped English model is a fine-grained tag with an explanation.
