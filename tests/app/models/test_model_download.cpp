@@ -411,7 +411,8 @@ class TestModelDownload : public QObject {
     QSignalSpy requested(&s.server, &HttpsTestServer::requestReceived);
     QSignalSpy finished(&dialog, &LanguageModelManager::signalFinished);
     dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
-    QVERIFY(requested.count() == 1 || requested.wait(30000));
+    // The checksum list, then the first package.
+    QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 2, 30000);
     QVERIFY(dialog.isApplying());
     QVERIFY(!dialog.treeWidget->isEnabled());
     QVERIFY(!dialog.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
@@ -433,9 +434,11 @@ class TestModelDownload : public QObject {
     QVERIFY(dialog.treeWidget->isEnabled());
     QVERIFY(!dialog.cancelButton()->isEnabled());
     QVERIFY(s.dialogs.requests().isEmpty());
-    // Nothing waiting still starts: the event loop runs on, and only the first was asked for.
+    // Nothing waiting still starts: the event loop runs on, and only the checksum list and the
+    // first were asked for.
     QTest::qWait(300);
-    QCOMPARE(s.server.requests(), QStringList{packagePath(forEngine("de_core_news_sm-1.0.0"))});
+    QCOMPARE(s.server.requests(),
+             QStringList({"/SHA256SUMS", packagePath(forEngine("de_core_news_sm-1.0.0"))}));
     QCOMPARE(finished.count(), 1);
 
     // OK again downloads what is still ticked.
