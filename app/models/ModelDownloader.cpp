@@ -44,6 +44,12 @@ QString model_download_ssl_configuration(QSslConfiguration& config) {
   return QString();
 }
 
+QString model_download_ssl_errors_text(const QList<QSslError>& errors) {
+  QStringList texts;
+  for (const QSslError& error : errors) texts << error.errorString();
+  return texts.join(QStringLiteral("; "));
+}
+
 void ModelDownloader::setFileFactory(FileFactory factory) { fileFactory() = std::move(factory); }
 
 ModelDownloader::ModelDownloader(QNetworkAccessManager* network, QObject* parent)
@@ -99,9 +105,7 @@ void ModelDownloader::start(const ModelKey& key, const QUrl& url, const ModelSto
   connect(reply_, &QNetworkReply::redirected, this, &ModelDownloader::onRedirected);
   connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { noData_.start(); });
   connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-    QStringList texts;
-    for (const QSslError& error : errors) texts << error.errorString();
-    sslProblem_ = texts.join(QStringLiteral("; "));
+    sslProblem_ = model_download_ssl_errors_text(errors);
   });
   noData_.start(noDataTimeoutMs_);
 }

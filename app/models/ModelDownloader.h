@@ -21,6 +21,7 @@
 class QFile;
 class QNetworkAccessManager;
 class QSslConfiguration;
+class QSslError;
 
 class ModelDownloader : public QObject {
   Q_OBJECT
@@ -90,3 +91,6 @@ class ModelDownloader : public QObject {
 // PEM file named by PARLUNE_EXTRA_CA_FILE; peers are always verified. An error text when
 // that file holds no certificate.
 QString model_download_ssl_configuration(QSslConfiguration& config);
+
+// The certificate errors of a handshake as one line, for the failure message.
+QString model_download_ssl_errors_text(const QList<QSslError>& errors);

@@ -76,9 +76,7 @@ void ChecksumListFetcher::start(const QUrl& url) {
       fail(QStringLiteral("It is larger than %1 bytes.").arg(release_checksums::kMaxListBytes));
   });
   connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-    QStringList texts;
-    for (const QSslError& error : errors) texts << error.errorString();
-    sslProblem_ = texts.join(QStringLiteral("; "));
+    sslProblem_ = model_download_ssl_errors_text(errors);
   });
   noData_.start(noDataTimeoutMs_);
 }
