@@ -10,15 +10,18 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: parlune-langid-train --out FILE [--order N] [--bits B] [--max-chars N]\n"
-    "                            [--min-confidence P] [--bayes-only]\n"
+    "                            [--min-confidence P] [--epochs N] [--pieces N]\n"
+    "                            [--learning-rate R]\n"
     "                            CODE=TRAIN.conllu[+TRAIN.conllu...] ...\n\n"
     "Trains the language identifier from the training sentences of each language.\n"
-    "  --order      longest character n-gram (default 4)\n"
-    "  --bits       the n-grams are hashed into 2^B rows (default 14)\n"
+    "  --order      longest character n-gram (default 5)\n"
+    "  --bits       the n-grams and words are hashed into 2^B rows (default 14)\n"
     "  --max-chars  characters read per language at most (default 3000000)\n"
     "  --min-confidence  P: a text whose best language has a confidence below P percent\n"
-    "               is unclear (default 90)\n"
-    "  --bayes-only  no correction of the Bayes costs on pieces of the training text\n";
+    "               is unclear (default 80)\n"
+    "  --epochs     rounds of gradient descent (default 4)\n"
+    "  --pieces     random pieces of each language's text per round (default 20000)\n"
+    "  --learning-rate  first step size, falling to 0 over the training (default 0.1)\n";
 
 int number(const std::string& text) {
   char* end = nullptr;
@@ -51,8 +54,12 @@ int main(int argc, char** argv) {
         settings.max_chars = number(argv[++i]);
       } else if (arg == "--min-confidence" && has_value) {
         settings.min_confidence = number(argv[++i]) / 100.0;
-      } else if (arg == "--bayes-only") {
-        settings.correct = false;
+      } else if (arg == "--epochs" && has_value) {
+        settings.epochs = number(argv[++i]);
+      } else if (arg == "--pieces" && has_value) {
+        settings.pieces_per_language = number(argv[++i]);
+      } else if (arg == "--learning-rate" && has_value) {
+        settings.learning_rate = std::strtod(argv[++i], nullptr);
       } else if (arg.rfind("--", 0) == 0) {
         std::cerr << kUsage;
         return 2;

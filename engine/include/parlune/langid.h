@@ -1,7 +1,7 @@
 // Language identification: which language of the model release a text is written in.
 //
-// A small model of character n-grams (trained from treebank text by `train_language_identifier`)
-// scores the text against every language it knows. Text it cannot place (too few letters,
+// A small linear model over hashed character n-grams and words (trained from treebank text by
+// `train_language_identifier`) scores the text against every language it knows. Text it cannot place (too few letters,
 // mostly numbers or program code, letters of a script it never saw, or no clear winner) is
 // "unknown": an empty language code.
 #pragma once
@@ -17,7 +17,7 @@ namespace parlune {
 
 struct LanguageGuess {
   std::string language;     // ISO 639-1 code, e.g. "de"; empty when unknown
-  double confidence = 0.0;  // 0..1: the share the best language takes of the tempered scores
+  double confidence = 0.0;  // 0..1: the share the best language takes of the softmax of the scores
   // Why the text was not placed ("too short", "not text", "unknown script", "unclear"), or
   // empty when it was.
   std::string reason;
@@ -56,12 +56,15 @@ class LanguageIdentifier {
 
 // Training settings of the identifier.
 struct LanguageIdTraining {
-  int max_order = 4;          // n-grams of 1..max_order characters
-  int bucket_bits = 14;       // the n-grams are hashed into 2^bucket_bits rows
+  int max_order = 5;          // n-grams of 1..max_order characters, and whole words
+  int bucket_bits = 14;       // the features are hashed into 2^bucket_bits rows
   size_t max_chars = 3000000; // characters of training text read per language at most
-  // A text whose best language takes less than this share of the tempered scores is unclear.
-  double min_confidence = 0.9;
-  bool correct = true;        // corrects the Bayes costs on pieces of the training text
+  // A text whose best language takes less than this share of the softmax is unclear.
+  double min_confidence = 0.8;
+  // Gradient descent: rounds, random pieces of each language's text per round, first step.
+  int epochs = 4;
+  size_t pieces_per_language = 20000;
+  double learning_rate = 0.1;
 };
 
 // Trains an identifier from the text of each language (pairs of ISO 639-1 code and UTF-8

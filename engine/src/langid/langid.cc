@@ -50,7 +50,7 @@ const std::vector<std::string>& LanguageIdentifier::languages() const {
 }
 
 size_t LanguageIdentifier::memory_size() const {
-  return tables_->costs.size() + tables_->known_chars.size() * sizeof(uint32_t);
+  return tables_->weights.size() + tables_->known_chars.size() * sizeof(uint32_t);
 }
 
 LanguageGuess LanguageIdentifier::identify(std::string_view text) const {
@@ -70,22 +70,18 @@ LanguageGuess LanguageIdentifier::identify(std::string_view text) const {
   if (known < kMinKnownShare * characters) return unplaced("unknown script");
 
   const size_t count = t.languages.size();
-  std::vector<uint32_t> cost(count, 0);
-  size_t ngrams = 0;
-  detail::for_each_ngram(read.chars, static_cast<int>(t.max_order), [&](uint64_t hash) {
-    const uint8_t* row = &t.costs[size_t{detail::ngram_row(hash, t.bucket_bits)} * count];
-    for (size_t l = 0; l < count; ++l) cost[l] += row[l];
-    ++ngrams;
+  std::vector<int32_t> score(count, 0);
+  detail::for_each_feature(read.chars, static_cast<int>(t.max_order), [&](uint64_t hash) {
+    const int8_t* row = &t.weights[size_t{detail::feature_row(hash, t.bucket_bits)} * count];
+    for (size_t l = 0; l < count; ++l) score[l] += row[l];
   });
-  const size_t best = std::min_element(cost.begin(), cost.end()) - cost.begin();
-  // The n-grams of one place overlap: their evidence counts about once per order, so the
-  // scores are tempered by the order before they are compared.
-  const double temper = t.nats_per_unit / t.max_order;
+  const size_t best = std::max_element(score.begin(), score.end()) - score.begin();
+  // The confidence is the best language's share of exp(score) (the training's softmax).
   double total = 0;
   size_t second = count;
   for (size_t l = 0; l < count; ++l) {
-    total += std::exp(-temper * (double(cost[l]) - double(cost[best])));
-    if (l != best && (second == count || cost[l] < cost[second])) second = l;
+    total += std::exp(double(t.nats_per_unit) * (double(score[l]) - double(score[best])));
+    if (l != best && (second == count || score[l] > score[second])) second = l;
   }
   LanguageGuess guess;
   guess.confidence = 1.0 / total;

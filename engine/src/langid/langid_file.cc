@@ -25,11 +25,12 @@ std::string langid_image(const LanguageIdentifier::Tables& tables) {
   out.f32(tables.min_confidence);
   out.strings(tables.languages);
   out.u32s(tables.known_chars);
-  out.u64(tables.costs.size());
-  uLongf packed_size = compressBound(tables.costs.size());
+  out.u64(tables.weights.size());
+  uLongf packed_size = compressBound(tables.weights.size());
   std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, tables.costs.data(),
-                tables.costs.size(), Z_BEST_COMPRESSION) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                reinterpret_cast<const Bytef*>(tables.weights.data()), tables.weights.size(),
+                Z_BEST_COMPRESSION) != Z_OK)
     throw Error("The language identifier's table could not be compressed.");
   packed.resize(packed_size);
   out.str(packed);
@@ -44,7 +45,7 @@ LanguageIdentifier::Tables read_langid_image(std::string image, const std::strin
   t.bucket_bits = in.u32();
   if (t.bucket_bits < 8 || t.bucket_bits > 20) in.fail("table row count out of range");
   t.nats_per_unit = in.f32();
-  if (!(t.nats_per_unit > 0 && t.nats_per_unit < 1)) in.fail("cost unit out of range");
+  if (!(t.nats_per_unit > 0 && t.nats_per_unit < 1)) in.fail("weight unit out of range");
   t.min_confidence = in.f32();
   if (!(t.min_confidence >= 0.5f && t.min_confidence <= 1)) in.fail("least confidence out of range");
   t.languages = in.strings();
@@ -60,15 +61,15 @@ LanguageIdentifier::Tables read_langid_image(std::string image, const std::strin
   const uint64_t table_size = in.u64();
   if (table_size != (uint64_t{1} << t.bucket_bits) * t.languages.size() ||
       table_size > kLangIdMaxTable)
-    in.fail("cost table size does not fit its rows and languages");
+    in.fail("weight table size does not fit its rows and languages");
   const std::string packed = in.str();
   in.expect_end();
-  t.costs.resize(table_size);
+  t.weights.resize(table_size);
   uLongf unpacked = static_cast<uLongf>(table_size);
-  if (uncompress(t.costs.data(), &unpacked, reinterpret_cast<const Bytef*>(packed.data()),
-                 packed.size()) != Z_OK ||
+  if (uncompress(reinterpret_cast<Bytef*>(t.weights.data()), &unpacked,
+                 reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
       unpacked != table_size)
-    in.fail("cost table cannot be unpacked");
+    in.fail("weight table cannot be unpacked");
   return t;
 }
 

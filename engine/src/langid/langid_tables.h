@@ -1,13 +1,14 @@
 // The tables of a language identifier and its file.
 //
-// File kind "LGID", format 1 (base/binary_io.h framing). Payload:
-//   u32 max_order (1..8) | u32 bucket_bits (8..20) | f32 nats per cost unit (0..1)
+// File kind "LGID", format 2 (base/binary_io.h framing). Payload:
+//   u32 max_order (1..8) | u32 bucket_bits (8..20) | f32 nats per weight unit (0..1)
 //   f32 least confidence of a placed text (0.5..1)
 //   strings languages (1..255 codes of 2..3 lower-case ASCII letters, each once)
 //   u32s known characters (ascending, each once)
-//   u64 size of the cost table (= 2^bucket_bits x languages, at most 16 MiB)
-//   str the cost table compressed with zlib: one row of one byte per language for each
-//       n-gram row; a cost is -log P(n-gram | language) in cost units.
+//   u64 size of the weight table (= 2^bucket_bits x languages, at most 16 MiB)
+//   str the weight table compressed with zlib: one row of one signed byte per language for
+//       each feature row (character n-grams of 1..max_order and whole words, hashed); a
+//       text's score for a language is the sum of its features' weights, in weight units.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +26,13 @@ struct LanguageIdentifier::Tables {
   float min_confidence = 0;
   std::vector<std::string> languages;
   std::vector<uint32_t> known_chars;  // ascending
-  std::vector<uint8_t> costs;         // row-major: [row * languages.size() + language]
+  std::vector<int8_t> weights;        // row-major: [row * languages.size() + language]
 };
 
 namespace detail {
 
 inline constexpr const char* kLangIdKind = "LGID";
-inline constexpr uint32_t kLangIdFormat = 1;
+inline constexpr uint32_t kLangIdFormat = 2;
 inline constexpr uint64_t kLangIdMaxFileSize = uint64_t{16} << 20;
 inline constexpr uint64_t kLangIdMaxTable = uint64_t{16} << 20;
 

@@ -35,7 +35,8 @@ void add_word(const char32_t* word, size_t size, LangIdText& out) {
   for (size_t k = 0; k < size; ++k) {
     const char32_t c = word[k];
     const CharClass kind = char_class(c);
-    ++out.visible;
+    // A run of one sign ("?????", "-----") counts once.
+    if (kind == CharClass::Letter || k == 0 || c != word[k - 1]) ++out.visible;
     if (kind == CharClass::Letter && !is_apostrophe(c)) {
       out.chars.push_back(fold_letter(c));
       ++out.letters;

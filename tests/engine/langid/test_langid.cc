@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "base/binary_io.h"
 #include "langid/langid_tables.h"
@@ -44,6 +46,7 @@ TEST(LanguageIdentifier, PlacesShortSentencesOfTheReleaseLanguages) {
       {"hy", "Երեկ երեկոյան մենք գնացինք թատրոն, իսկ հետո երկար զբոսնեցինք։"},
       {"vi", "Hôm qua chúng tôi đi xem phim rồi ăn tối ở một nhà hàng gần nhà."},
       {"cy", "Aethon ni i'r sinema ddoe ac wedyn cawson ni swper mewn bwyty bach."},
+      {"en", "Miramar is a bit north of San Diego. Boy trouble???????????????????????????"},
   };
   for (const Case& c : cases) {
     const LanguageGuess guess = shipped().identify(c.text);
@@ -80,6 +83,24 @@ TEST(LanguageIdentifierText, FoldsCaseOfEveryScriptAndDropsCodeWords) {
   EXPECT_EQ(read.chars, U" abc ");
 }
 
+TEST(LanguageIdentifierText, FeaturesAreNgramsAndWholeWords) {
+  auto features = [](const std::u32string& chars, int order) {
+    std::vector<uint64_t> out;
+    detail::for_each_feature(chars, order, [&](uint64_t h) { out.push_back(h); });
+    return out;
+  };
+  // " ab ": the n-grams " a", "a", "ab", "b", "b " and the word "ab".
+  const std::vector<uint64_t> ab = features(U" ab ", 2);
+  EXPECT_EQ(ab.size(), 6u);
+  EXPECT_EQ(std::set<uint64_t>(ab.begin(), ab.end()).size(), 6u);
+  // The word "ab" of " ab cd " is the word of " ab ", and not the word of " abc ".
+  const std::vector<uint64_t> two = features(U" ab cd ", 2);
+  EXPECT_EQ(two.size(), 12u);
+  EXPECT_NE(std::find(two.begin(), two.end(), ab.back()), two.end());
+  const std::vector<uint64_t> abc = features(U" abc ", 1);
+  EXPECT_EQ(std::find(abc.begin(), abc.end(), ab.back()), abc.end());
+}
+
 // Pieces of two made-up languages, one writing "ka" syllables, the other "ve" syllables.
 std::vector<std::pair<std::string, std::string>> two_languages() {
   std::string ka, ve;
@@ -111,6 +132,12 @@ TEST(LanguageIdentifierTraining, RefusesBadSettingsAndText) {
   settings = {};
   settings.min_confidence = 0.2;
   EXPECT_THROW(train_language_identifier(two_languages(), settings, dir / "a.bin"), Error);
+  settings = {};
+  settings.epochs = 0;
+  EXPECT_THROW(train_language_identifier(two_languages(), settings, dir / "a.bin"), Error);
+  settings = {};
+  settings.learning_rate = 0;
+  EXPECT_THROW(train_language_identifier(two_languages(), settings, dir / "a.bin"), Error);
   EXPECT_THROW(train_language_identifier({}, {}, dir / "a.bin"), Error);
   EXPECT_THROW(train_language_identifier({{"ka", "bad \xc3"}}, {}, dir / "a.bin"), Error);
   EXPECT_THROW(train_language_identifier(two_languages(), {}, dir / "no/such/folder/a.bin"),
@@ -140,10 +167,11 @@ std::string image(const Fields& f) {
   const uint64_t size =
       f.table_size >= 0 ? uint64_t(f.table_size) : (uint64_t{1} << f.bits) * f.languages.size();
   out.u64(size);
-  std::vector<uint8_t> table(f.unpacked_size >= 0 ? size_t(f.unpacked_size) : size_t(size), 7);
+  std::vector<int8_t> table(f.unpacked_size >= 0 ? size_t(f.unpacked_size) : size_t(size), 7);
   uLongf packed_size = compressBound(table.size());
   std::string packed(packed_size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, table.data(), table.size(), 9);
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+            reinterpret_cast<const Bytef*>(table.data()), table.size(), 9);
   packed.resize(packed_size);
   out.str(f.garbage_table ? std::string(40, 'x') : packed);
   return out.image(detail::kLangIdKind, detail::kLangIdFormat);
@@ -152,7 +180,7 @@ std::string image(const Fields& f) {
 TEST(LanguageIdentifierFile, ReadsASoundFile) {
   const auto identifier = LanguageIdentifier::from_image(image({}), "ok.bin");
   EXPECT_EQ(identifier->languages().size(), 2u);
-  EXPECT_EQ(identifier->identify("ab ba abba baab abab baba").reason, "unclear");  // all costs equal
+  EXPECT_EQ(identifier->identify("ab ba abba baab abab baba").reason, "unclear");  // equal weights
 }
 
 TEST(LanguageIdentifierFile, RefusesDamagedOrOutOfRangeFiles) {
