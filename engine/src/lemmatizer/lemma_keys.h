@@ -31,6 +31,30 @@ constexpr size_t kMinLemmaHead = 5;
 // The rules for unseen words skip the key with the features: too sparse to beat the fine tag.
 constexpr size_t kFirstRuleKey = 1;
 
+// Unseen words: a script is credible for a POS when it made the lemmas of at least this many
+// word types of that POS in training.
+constexpr uint32_t kMinProductive = 2;
+// Stem alternations: learnt from at least this many word types, at most this many kept, tried
+// on this many candidates, within this many characters of the candidate's end.
+constexpr uint32_t kMinAlternationTypes = 3;
+constexpr size_t kMaxAlternations = 48, kAlternatedCandidates = 4, kAlternationReach = 6;
+
+// The bit of a Universal POS in the lemma table's masks (one bit for all others).
+inline uint32_t pos_bit(std::string_view pos) {
+  static constexpr std::string_view kPos[] = {"ADJ",  "ADP",  "ADV",   "AUX",   "CCONJ", "DET",
+                                              "INTJ", "NOUN", "NUM",   "PART",  "PRON",  "PROPN",
+                                              "PUNCT", "SCONJ", "SYM", "VERB",  "X"};
+  constexpr uint32_t n = sizeof(kPos) / sizeof(kPos[0]);
+  for (uint32_t i = 0; i < n; ++i)
+    if (kPos[i] == pos) return 1u << i;
+  return 1u << n;
+}
+constexpr uint32_t kPosMaskLimit = 1u << 18;
+
+inline uint64_t productive_key(std::string_view pos, uint32_t script) {
+  return nonzero_key(hash_combine(hash_bytes(pos, 49), script));
+}
+
 // Keys of the lemma tables, finest first: fine tag + POS + features, fine tag + POS, fine tag
 // alone (a pipeline without the attribute ruler; lexicon entries), POS, nothing.
 inline uint64_t tag_key(const std::string& tag, const std::string& pos) {

@@ -9,16 +9,8 @@
 namespace parlune::detail {
 namespace {
 
-// Byte length of the longest common prefix of a and b that ends on a character boundary.
-size_t common_prefix(std::string_view a, std::string_view b) {
-  size_t n = 0;
-  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-  while (n > 0 && n < a.size() && (static_cast<unsigned char>(a[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
 EditScript script_from(std::string_view base, std::string_view lemma, bool lower) {
-  size_t keep = common_prefix(base, lemma);
+  size_t keep = common_prefix_bytes(base, lemma);
   EditScript s;
   s.lower = lower;
   s.strip = static_cast<uint32_t>(char_count(base.substr(keep)));
@@ -53,6 +45,13 @@ bool next_is_alnum(std::string_view s, size_t i) {
 }
 
 }  // namespace
+
+size_t common_prefix_bytes(std::string_view a, std::string_view b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  while (n > 0 && n < a.size() && (static_cast<unsigned char>(a[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
 
 EditScript derive_script(std::string_view form, std::string_view lemma, bool front_cuts) {
   EditScript keep = best_from(form, lemma, false, front_cuts);

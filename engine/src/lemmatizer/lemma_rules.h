@@ -30,6 +30,9 @@ struct EditScript {
   bool operator==(const EditScript& o) const { return !(*this < o) && !(o < *this); }
 };
 
+// Byte length of the longest common prefix of a and b that ends on a character boundary.
+size_t common_prefix_bytes(std::string_view a, std::string_view b);
+
 // The cheapest script turning `form` into `lemma` (lower-casing preferred on ties, so that
 // the script also fits the capitalised form of a common word). With `front_cuts` a cut of
 // up to 3 characters after at most 2 kept ones is tried too, and taken only when it makes

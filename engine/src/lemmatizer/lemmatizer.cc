@@ -85,59 +85,151 @@ uint32_t Lemmatizer::find_known(std::string_view form, std::string_view lower,
 void Lemmatizer::lemmatize_unseen(std::string_view form, std::string_view lower,
                                   std::string_view pos, const TagKeys& keys,
                                   std::string& out) const {
-  // The classifier, which learnt from words with their POS, decides where the rules give no
-  // lemma of the training data.
-  if (lemmatize_by_rules(form, lower, keys, out) || classifier_.empty() || pos.empty()) {
-    mark_compound(pos, form, lower, out);
-    return;
+  if (lemmatize_after_front_cut(lower, keys, out)) return;
+  std::vector<Candidate> candidates;
+  const size_t best = unseen_candidates(form, lower, pos, keys, candidates);
+  // A known lemma of the word's POS, as made or after a stem alternation; then the
+  // classifier's best (or the rules' first) where its script is productive for the POS, and a
+  // known lemma of another POS before or after those; else the form itself.
+  auto first = [&candidates](auto&& credible) -> const Candidate* {
+    for (const Candidate& c : candidates)
+      if (credible(c)) return &c;
+    return nullptr;
+  };
+  // A known lemma counts as written only: where the POS keeps the form's case, one made by
+  // lower-casing the form's capital ("Netscape" -> "netscape") is not known.
+  const std::string_view head = form.substr(0, prefix_bytes(form, 1));
+  const bool capital = lower_utf8(head) != head && keeps_case(pos);
+  auto known = [&](const Candidate& c, std::string_view of_pos) {
+    return known_lemma(c.lemma, of_pos) && !(capital && c.lemma.compare(0, head.size(), head) != 0);
+  };
+  const Candidate* chosen = first([&](const Candidate& c) { return known(c, pos); });
+  if (!chosen) {
+    for (size_t i = 0; i < candidates.size() && i < kAlternatedCandidates; ++i)
+      if (alternated_lemma(form, candidates[i].lemma, pos, out)) {
+        mark_compound(pos, form, lower, out);
+        return;
+      }
   }
-  // The first of the classes close to the best that gives a lemma of the training data, else
-  // the best.
-  uint32_t ranked[kRankedClasses];
-  const size_t found = classifier_.ranked(form, lower, pos, kRankMargin, ranked, kRankedClasses);
-  std::string candidate, first;
-  for (size_t c = 0; c < found; ++c) {
-    if (!apply_script(scripts_[ranked[c]], form, lower, candidate) || candidate.empty()) continue;
-    if (first.empty()) first = candidate;
-    if (lemmas_.find(lemma_key(candidate)) != KeyTable::kMissing) {
-      out = candidate;
-      return;
-    }
-  }
-  if (!first.empty()) out = first;
+  auto any_pos = [&](const Candidate& c) { return known(c, ""); };
+  if (!chosen && other_pos_first_) chosen = first(any_pos);
+  // Without a POS there is nothing to judge productivity by: the candidates keep their order.
+  auto productive = [&](const Candidate& c) {
+    return pos.empty() || productivity(c.script, pos) >= kMinProductive;
+  };
+  if (!chosen && classifier_first_ && best < candidates.size() && productive(candidates[best]))
+    chosen = &candidates[best];
+  if (!chosen) chosen = first(productive);
+  if (!chosen) chosen = first(any_pos);
+  if (chosen)
+    out = chosen->lemma;
+  else
+    conservative_lemma(form, lower, pos, out);
   mark_compound(pos, form, lower, out);
 }
 
-bool Lemmatizer::lemmatize_by_rules(std::string_view form, std::string_view lower,
-                                    const TagKeys& keys, std::string& out) const {
+bool Lemmatizer::lemmatize_after_front_cut(std::string_view lower, const TagKeys& keys,
+                                           std::string& out) const {
+  if (prefix_.size() == 0) return false;
+  uint32_t front = KeyTable::kMissing;
+  if (classify(prefix_, true, lower, keys, &front, 1) == 0) return false;
+  std::string rest;
+  if (!apply_script(scripts_[front], lower, lower, rest) || char_count(rest) < kMinLastPart)
+    return false;
+  const uint32_t script = find_known(rest, rest, keys);
+  return script != KeyTable::kMissing && apply_script(scripts_[script], rest, rest, out) &&
+         !out.empty();
+}
+
+size_t Lemmatizer::unseen_candidates(std::string_view form, std::string_view lower,
+                                     std::string_view pos, const TagKeys& keys,
+                                     std::vector<Candidate>& out) const {
+  const size_t chars = char_count(lower);
+  auto add = [&](const EditScript& script, uint32_t id) {
+    if (script.strip + script.cut_front >= chars) return false;  // the whole word replaced
+    Candidate c{{}, id};
+    if (!apply_script(script, form, lower, c.lemma) || c.lemma.empty()) return false;
+    for (const Candidate& o : out)
+      if (o.lemma == c.lemma) return true;
+    out.push_back(std::move(c));
+    return true;
+  };
   uint32_t ends[kMaxSuffix + 1];
   const size_t found = classify(suffix_, false, lower, keys, ends);
-  if (found == 0) {
-    out.assign(form);
-    return false;
-  }
   uint32_t front = KeyTable::kMissing;
-  if (prefix_.size()) classify(prefix_, true, lower, keys, &front, 1);
-  // The rule of the longest suffix, unless a shorter suffix's rule gives a known lemma.
-  std::string candidate, first;
+  if (found && prefix_.size()) classify(prefix_, true, lower, keys, &front, 1);
   for (size_t c = 0; c < found; ++c) {
     EditScript composed = scripts_[ends[c]];
     if (front != KeyTable::kMissing) {
       composed.keep_front = scripts_[front].keep_front;
       composed.cut_front = scripts_[front].cut_front;
     }
-    if (!(apply_script(composed, form, lower, candidate) && !candidate.empty()) &&
-        !(apply_script(scripts_[ends[c]], form, lower, candidate) && !candidate.empty()))
-      continue;
-    if (first.empty()) first = candidate;
-    if (lemmas_.size() == 0) break;
-    if (lemmas_.find(lemma_key(candidate)) != KeyTable::kMissing) {
-      out = candidate;
+    if (!add(composed, ends[c])) add(scripts_[ends[c]], ends[c]);
+  }
+  if (classifier_.empty() || pos.empty()) return 0;
+  uint32_t ranked[kRankedClasses];
+  const size_t classes = classifier_.ranked(form, lower, pos, kRankMargin, ranked, kRankedClasses);
+  const size_t rules = out.size();
+  for (size_t c = 0; c < classes; ++c) add(scripts_[ranked[c]], ranked[c]);
+  // The classifier's best, which may be a rule's candidate too.
+  std::string best;
+  if (classes == 0 || !apply_script(scripts_[ranked[0]], form, lower, best)) return rules;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (out[i].lemma == best) return i;
+  return rules;
+}
+
+bool Lemmatizer::known_lemma(std::string_view lemma, std::string_view pos) const {
+  const uint32_t mask = lemmas_.find(lemma_key(lemma));
+  return mask != KeyTable::kMissing && (pos.empty() || (mask & pos_bit(pos)));
+}
+
+bool Lemmatizer::alternated_lemma(std::string_view form, const std::string& candidate,
+                                  std::string_view pos, std::string& out) const {
+  if (alternations_.empty()) return false;
+  const std::string lower = lower_utf8(candidate);
+  const size_t chars = char_count(lower);
+  const size_t reach =
+      prefix_bytes(lower, chars > kAlternationReach ? chars - kAlternationReach : 1);
+  const uint32_t bit = pos_bit(pos);
+  std::string variant;
+  for (const StemAlternation& a : alternations_) {
+    if (!pos.empty() && !(a.pos & bit)) continue;
+    for (size_t at = std::max<size_t>(reach, 1); at < lower.size(); ++at) {
+      if ((static_cast<unsigned char>(lower[at]) & 0xC0) == 0x80) continue;
+      if (lower.compare(at, a.from.size(), a.from) != 0) continue;
+      variant.assign(lower, 0, at);
+      variant += a.to;
+      variant.append(lower, at + a.from.size(), std::string::npos);
+      if (!known_lemma(variant, pos)) continue;
+      // The case of the candidate, or of the form where the POS keeps it ("Mütter").
+      const bool capital = lower != candidate || (keeps_case(pos) && lower_utf8(form) != form);
+      out = capital ? capitalize_first(variant) : variant;
       return true;
     }
   }
-  out = first.empty() ? std::string(form) : first;
   return false;
+}
+
+uint32_t Lemmatizer::productivity(uint32_t script, std::string_view pos) const {
+  const uint32_t n = productive_.find(productive_key(pos, script));
+  return n == KeyTable::kMissing ? 0 : n;
+}
+
+bool Lemmatizer::keeps_case(std::string_view pos) const {
+  const uint32_t kept = identity_ == KeyTable::kMissing ? 0 : productivity(identity_, pos);
+  const uint32_t lowered =
+      identity_lower_ == KeyTable::kMissing ? 0 : productivity(identity_lower_, pos);
+  return kept > lowered;
+}
+
+void Lemmatizer::conservative_lemma(std::string_view form, std::string_view lower,
+                                    std::string_view pos, std::string& out) const {
+  // Without words of the POS in training (or without a POS) the form stays as written.
+  const bool seen = identity_ != KeyTable::kMissing && productivity(identity_, pos) > 0;
+  const bool seen_lower =
+      identity_lower_ != KeyTable::kMissing && productivity(identity_lower_, pos) > 0;
+  out.assign(keeps_case(pos) || !(seen || seen_lower) ? form : lower);
 }
 
 size_t Lemmatizer::classify(const KeyTable& table, bool front, std::string_view lower,

@@ -21,10 +21,19 @@ void Lemmatizer::write(BinaryWriter& out) const {
   suffix_.write(out);
   prefix_.write(out);
   lemmas_.write(out);
+  productive_.write(out);
+  out.u64(alternations_.size());
+  for (const StemAlternation& a : alternations_) {
+    out.str(a.from);
+    out.str(a.to);
+    out.u32(a.pos);
+  }
   out.str(joint_);
   out.u64(first_parts_.size());
   for (const std::string& part : first_parts_) out.str(part);
   first_part_ids_.write(out);
+  out.u8(classifier_first_ ? 1 : 0);
+  out.u8(other_pos_first_ ? 1 : 0);
   out.u8(classifier_.empty() ? 0 : 1);
   if (!classifier_.empty()) classifier_.write(out);
 }
@@ -48,7 +57,19 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   lem->exact_ = KeyTable::read(in, limit);
   lem->suffix_ = KeyTable::read(in, limit);
   lem->prefix_ = KeyTable::read(in, limit);
-  lem->lemmas_ = KeyTable::read(in, 1);
+  lem->lemmas_ = KeyTable::read(in, kPosMaskLimit);
+  lem->productive_ = KeyTable::read(in, KeyTable::kMissing);
+  const size_t alternations = in.count(20);
+  if (alternations > kMaxAlternations) in.fail("the lemmatizer has too many stem alternations");
+  lem->alternations_.resize(alternations);
+  for (StemAlternation& a : lem->alternations_) {
+    a.from = in.str();
+    a.to = in.str();
+    a.pos = in.u32();
+    if (a.from.size() > 8 || a.to.size() > 8 || a.from == a.to || a.pos >= kPosMaskLimit ||
+        find_invalid_utf8(a.from) || find_invalid_utf8(a.to))
+      in.fail("a stem alternation is malformed");
+  }
   lem->joint_ = in.str();
   if (lem->joint_.size() > 1) in.fail("the compound mark is malformed");
   lem->first_parts_.resize(in.count(4));
@@ -57,9 +78,16 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
     if (find_invalid_utf8(part)) in.fail("a compound part is not valid UTF-8");
   }
   lem->first_part_ids_ = KeyTable::read(in, static_cast<uint32_t>(lem->first_parts_.size()));
+  const uint8_t classifier_first = in.u8();
+  if (classifier_first > 1) in.fail("the lemmatizer's order of candidates is malformed");
+  lem->classifier_first_ = classifier_first == 1;
+  const uint8_t other_pos_first = in.u8();
+  if (other_pos_first > 1) in.fail("the lemmatizer's order of candidates is malformed");
+  lem->other_pos_first_ = other_pos_first == 1;
   const uint8_t has_classifier = in.u8();
   if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
   if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);
+  lem->find_identity_scripts();
   return lem;
 }
 

@@ -83,6 +83,8 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   std::map<uint64_t, uint64_t> next_key;
   std::map<std::pair<std::string, uint64_t>, std::map<uint32_t, uint32_t>> types;
   std::set<std::string> learnt_lemmas;
+  std::map<std::string, uint32_t> lemma_pos;  // lower-cased lemma -> mask of its POS
+  std::set<TypePair> pairs;
   // Script counts per word type with its tags, for the classifier.
   std::map<std::pair<std::string, std::string>, std::map<uint32_t, uint32_t>> word_types;
   // POS counts per fine tag, for lexicon entries, which name a tag only.
@@ -100,6 +102,8 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
       }
       std::string lower = lower_utf8(form);
       learnt_lemmas.insert(lemma);
+      lemma_pos[lower_utf8(lemma)] |= pos_bit(line.cols[UPOS]);
+      pairs.insert({lower, lower_utf8(lemma), pos_bit(line.cols[UPOS])});
       uint32_t id = script_id(derive_script(form, lemma, true));
       const std::string tag = fine_tag(line);
       const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
@@ -126,9 +130,16 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
     return KeyTable(pairs);
   };
 
+  // A script that replaces a whole word ("gewesen" -> "sein") serves that form only: neither
+  // the rules for unseen words nor the classifier learn from it.
+  auto whole_word = [&lem](std::string_view form, uint32_t id) {
+    const EditScript& s = lem->scripts_[id];
+    return s.strip + s.cut_front >= char_count(form);
+  };
   AffixVotes suffixes(false), prefixes(true);
   bool any_front = false;
   for (const auto& [type, counts] : types) {
+    if (whole_word(type.first, most_frequent(counts))) continue;
     const EditScript& script = lem->scripts_[most_frequent(counts)];
     const EditScript end = script.end_part(), front = script.front_part();
     any_front = any_front || script.has_front();
@@ -138,45 +149,104 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   lem->suffix_ = suffixes.table();
   // Lemmas of the treebank: an unseen word takes a shorter suffix's rule where only that
   // one gives a known lemma (Danish "rækken" -> "række", not "ræk").
-  std::vector<std::pair<uint64_t, uint32_t>> known;
-  for (const std::string& lemma : learnt_lemmas) known.push_back({lemma_key(lemma), 0});
-  std::sort(known.begin(), known.end());
-  known.erase(std::unique(known.begin(), known.end()), known.end());
-  lem->lemmas_ = KeyTable(known);
+  auto known_table = [&lemma_pos]() {
+    std::vector<std::pair<uint64_t, uint32_t>> known;
+    std::map<uint64_t, uint32_t> masks;
+    for (const auto& [lemma, mask] : lemma_pos) masks[lemma_key(lemma)] |= mask;
+    for (const auto& [key, mask] : masks) known.push_back({key, mask});
+    return KeyTable(known);
+  };
+  lem->lemmas_ = known_table();
   if (any_front) lem->prefix_ = prefixes.table();
   lem->learn_compounds(learnt_lemmas);
   lem->exact_ = to_table(exact);
 
   // The classifier for unseen words, trained on every word type.
+  // How many word types of each POS each script lemmatized: the productive ones are credible
+  // for unseen words.
   std::vector<LemmaClassifier::Example> examples;
-  for (const auto& [type, counts] : word_types)
-    examples.push_back({type.first, type.second, most_frequent(counts)});
+  std::map<uint64_t, uint32_t> productive;
+  for (const auto& [type, counts] : word_types) {
+    const uint32_t id = most_frequent(counts);
+    examples.push_back({type.first, type.second, id});
+    if (whole_word(type.first, id)) continue;
+    productive[productive_key(type.second, id)]++;
+    const EditScript end = lem->scripts_[id].end_part();
+    if (lem->scripts_[id].has_front()) productive[productive_key(type.second, script_id(end))]++;
+  }
+  lem->productive_ = KeyTable({productive.begin(), productive.end()});
+  lem->find_identity_scripts();
+  lem->learn_alternations(pairs);
+  log << "lemmatizer: stem alternations";
+  for (const auto& a : lem->alternations_) log << " " << a.from << ">" << a.to << "/" << a.pos;
+  log << "\n";
   lem->classifier_ = LemmaClassifier::train(examples, kMinClassTypes, kClassifierEpochs);
 
   // Lexicon lemmas of forms the treebank lacks, where the rules or the classifier get them
   // wrong when the word comes with its tag and the tag's most frequent POS, as in tagging.
+  // The lexicon's lemmas are known lemmas too, with the POS of their tag.
+  auto pos_of_tag = [&tag_pos](const std::string& tag) {
+    auto counts = tag_pos.find(tag);
+    if (counts == tag_pos.end()) return std::string();
+    return std::max_element(counts->second.begin(), counts->second.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+  };
+  for (const LexiconEntry& e : lexicon.entries)
+    if (!e.lemma.empty() && plausible_lemma(e.form, e.lemma))
+      lemma_pos[lower_utf8(e.lemma)] |= pos_bit(pos_of_tag(e.tag));
+  if (!lexicon.entries.empty()) lem->lemmas_ = known_table();
+  // Checked with the candidate order of the moment, again once dev has chosen the final one.
   size_t from_lexicon = 0;
-  std::string lower, buffer, out;
-  for (const LexiconEntry& e : lexicon.entries) {
-    if (e.lemma.empty() || e.lemma != lower_utf8(e.lemma) || !plausible_lemma(e.form, e.lemma))
-      continue;
-    std::string pos;
-    if (auto counts = tag_pos.find(e.tag); counts != tag_pos.end())
-      pos = std::max_element(counts->second.begin(), counts->second.end(),
-                             [](const auto& a, const auto& b) { return a.second < b.second; })
-                ->first;
-    const TagKeys keys = Lemmatizer::keys(e.tag, pos, "");
-    lower_utf8(e.form, lower);
-    const uint64_t key = word_key(lower, keys.keys[2], 1);
-    if (exact.count(key)) continue;
-    lem->lemmatize(lower, pos, keys, buffer, out);
-    if (out == e.lemma) continue;
-    exact[key][script_id(derive_script(lower, e.lemma, true))]++;
-    ++from_lexicon;
-  }
-  lem->exact_ = to_table(exact);
+  auto add_lexicon_misses = [&]() {
+    std::string lower, buffer, out;
+    for (const LexiconEntry& e : lexicon.entries) {
+      if (e.lemma.empty() || e.lemma != lower_utf8(e.lemma) || !plausible_lemma(e.form, e.lemma))
+        continue;
+      const std::string pos = pos_of_tag(e.tag);
+      const TagKeys keys = Lemmatizer::keys(e.tag, pos, "");
+      lower_utf8(e.form, lower);
+      const uint64_t key = word_key(lower, keys.keys[2], 1);
+      if (exact.count(key)) continue;
+      lem->lemmatize(lower, pos, keys, buffer, out);
+      if (out == e.lemma) continue;
+      exact[key][script_id(derive_script(lower, e.lemma, true))]++;
+      ++from_lexicon;
+    }
+    lem->exact_ = to_table(exact);
+  };
+  add_lexicon_misses();
 
-  const double accuracy = dev_accuracy(*lem, dev);
+  // The order of the candidates for unseen words, and whether stem alternations are tried,
+  // as they score best on dev (on a tie the first of this order).
+  double accuracy = -1;
+  const std::vector<StemAlternation> alternations = lem->alternations_;
+  bool classifier_first = false, other_pos_first = false, alternate = true;
+  for (const bool with_alternations : {true, false}) {
+    lem->alternations_ = with_alternations ? alternations : std::vector<StemAlternation>();
+    for (const bool other : {false, true}) {
+      lem->other_pos_first_ = other;
+      for (const bool first : {false, true}) {
+        if (first && lem->classifier_.empty()) continue;
+        lem->classifier_first_ = first;
+        const double a = dev_accuracy(*lem, dev);
+        if (a > accuracy) {
+          accuracy = a;
+          classifier_first = first;
+          other_pos_first = other;
+          alternate = with_alternations;
+        }
+      }
+    }
+  }
+  lem->classifier_first_ = classifier_first;
+  lem->other_pos_first_ = other_pos_first;
+  lem->alternations_ = alternate ? alternations : std::vector<StemAlternation>();
+  if (!lexicon.entries.empty()) add_lexicon_misses();
+  log << "lemmatizer: unseen words take the " << (classifier_first ? "classifier's" : "rules'")
+      << " candidate first, a known lemma of another POS " << (other_pos_first ? "before" : "after")
+      << " the productive scripts' lemmas, " << (alternate ? "with" : "without")
+      << " stem alternations\n";
   log << "lemmatizer: " << lem->scripts_.size() << " edit scripts, " << lem->exact_.size()
       << " forms (" << from_lexicon << " from the lexicon), " << lem->suffix_.size()
       << " suffix rules, " << lem->prefix_.size() << " prefix rules, " << implausible

@@ -250,6 +250,31 @@ TEST(Lemmatizer, LexiconLemmasHoldAgainstTheClassifier) {
   EXPECT_NE(lemma_of(*without, "aardwolves", "NNS", "NOUN"), "aardwolf");
 }
 
+// Lexicon lemmas hold with the candidate order dev chooses: here dev turns the stem
+// alternations off, which made "buch" of "bücher" while the order was still open.
+TEST(Lemmatizer, LexiconLemmasHoldWithTheOrderDevChooses) {
+  const std::vector<ConlluSentence> treebank = {
+      sentence({{"Mütter", "Mutter", "NOUN", "NN"}, {"Brüder", "Bruder", "NOUN", "NN"}}),
+      sentence({{"Füße", "Fuß", "NOUN", "NN"}, {"Buch", "Buch", "NOUN", "NN"}}),
+      sentence({{"Kinder", "Kind", "NOUN", "NN"}, {"Bilder", "Bild", "NOUN", "NN"}}),
+      sentence({{"Lieder", "Lied", "NOUN", "NN"}, {"Tut", "Tut", "NOUN", "NN"}}),
+  };
+  // The alternation would make "Tut" of "Tüter", whose lemma is "Tüt".
+  const std::vector<ConlluSentence> dev = {
+      sentence({{"Tüter", "Tüt", "NOUN", "NN"}, {"Kinder", "Kind", "NOUN", "NN"}}),
+  };
+  Lexicon lexicon;
+  lexicon.entries = {{"bücher", "NN", "buch"}};
+  std::ostringstream log;
+  const auto lemmatizer = Lemmatizer::train(treebank, dev, lexicon, log);
+  ASSERT_NE(log.str().find("without stem alternations"), std::string::npos) << log.str();
+  auto loaded = parlune::test::round_trip(*lemmatizer);
+  for (const Lemmatizer* l : {lemmatizer.get(), loaded.get()}) {
+    EXPECT_EQ(lemma_of(*l, "bücher", "NN", "NOUN"), "buch");
+    EXPECT_EQ(lemma_of(*l, "Tüter", "NN", "NOUN"), "Tüt");
+  }
+}
+
 // An unseen compound takes the lemma of its known last part after a known first part, joined
 // by the treebank's mark; other unseen words are left to the rules and the classifier.
 TEST(Lemmatizer, UnseenCompounds) {
@@ -316,4 +341,35 @@ TEST(LemmaClassifier, RanksTheBestFirstAndCloseClassesAfter) {
     EXPECT_EQ(c.ranked(form, form, "NOUN", 1e9, ranked, 2), 2u) << form;
     EXPECT_EQ(c.ranked(form, form, "NOUN", 0.0, ranked, 1), 1u) << form;
   }
+}
+
+// A script that replaced a whole word serves that form only; an unseen word takes a known
+// form after a learnt front cut, a known lemma of its POS (as made or after a stem
+// alternation of that POS), else the lemma of a script productive for its POS, else its form.
+TEST(Lemmatizer, UnseenWordsTakeCredibleLemmas) {
+  const std::vector<ConlluSentence> treebank = {
+      sentence({{"gewesen", "sein", "AUX", "VAPP"}, {"gemacht", "machen", "VERB", "VVPP"}}),
+      sentence({{"gesagt", "sagen", "VERB", "VVPP"}, {"gespielt", "spielen", "VERB", "VVPP"}}),
+      sentence({{"lesen", "lesen", "VERB", "VVINF"}, {"gewesen", "sein", "VERB", "VVPP"}}),
+      sentence({{"Mütter", "Mutter", "NOUN", "NN"}, {"Brüder", "Bruder", "NOUN", "NN"}}),
+      sentence({{"Füße", "Fuß", "NOUN", "NN"}, {"Buch", "Buch", "NOUN", "NN"}}),
+      sentence({{"Kinder", "Kind", "NOUN", "NN"}, {"Bilder", "Bild", "NOUN", "NN"}}),
+      sentence({{"Lieder", "Lied", "NOUN", "NN"}, {"Atlanten", "Atlas", "NOUN", "NN"}}),
+      sentence({{"Haus", "Haus", "NOUN", "NN"}, {"Tisch", "Tisch", "NOUN", "NN"}}),
+  };
+  expect_lemmas(treebank,
+                {
+                    {"gewesen", "VVPP", "VERB", "sein"},   // the form it was learnt from
+                    {"gelesen", "VVPP", "VERB", "lesen"},  // a known form behind "ge", not "sein"
+                    {"Bücher", "NN", "NOUN", "Buch"},      // "Büch": ü -> u gives a known lemma
+                    {"Felder", "NN", "NOUN", "Feld"},      // a productive script
+                    {"Hanten", "NN", "NOUN", "Hanten"},    // "Has": one word's script
+                });
+  // Where the POS keeps the form's case, a known lemma made by lower-casing the capital does
+  // not count as known ("landscape" is known from "LANDSCAPE" only).
+  expect_lemmas(
+      {sentence({{"Berlin", "Berlin", "PROPN", "NNP"}, {"Paris", "Paris", "PROPN", "NNP"}}),
+       sentence({{"Rom", "Rom", "PROPN", "NNP"}, {"Escape", "escape", "PROPN", "NNP"}}),
+       sentence({{"LANDSCAPE", "landscape", "PROPN", "NNP"}})},
+      {{"Landscape", "NNP", "PROPN", "Landscape"}, {"LANDSCAPE", "NNP", "PROPN", "landscape"}});
 }
