@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "base/platform.h"
 #include "model_folder.h"
 #include "options.h"
 #include "tag_command.h"
@@ -141,12 +142,14 @@ int evaluate(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  if (argc < 2) {
+  parlune::platform::use_byte_standard_streams();
+  const std::vector<std::string> arguments = parlune::platform::utf8_arguments(argc, argv);
+  if (arguments.size() < 2) {
     std::cerr << "parlune-nlp: a command is needed (see 'parlune-nlp --help')\n";
     return 2;
   }
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string command = arguments[1];
+  const std::vector<std::string> args(arguments.begin() + 2, arguments.end());
   try {
     if (command == "--help" || command == "-h" || command == "help") {
       std::cout << usage();

@@ -1,7 +1,5 @@
 #include "tag_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -12,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/platform.h"
 #include "model_folder.h"
 #include "options.h"
 #include "parlune/nlp.h"
@@ -33,14 +32,9 @@ extern "C" void on_signal(int sig) {
   g_stop.store(true);
 }
 
-// SIGINT, SIGTERM and SIGHUP end the run at the next line read or batch written, with a
-// blocking read cut short (no SA_RESTART).
-void catch_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-}
+// A stop request (SIGINT, SIGTERM, SIGHUP; Ctrl+C on Windows) ends the run at the next line
+// read or batch written.
+void catch_signals() { platform::on_stop_request(on_signal); }
 
 // --threads: a whole number from 1 to 1024; the number of cores when absent.
 unsigned thread_count(const Options& o) {
@@ -108,9 +102,9 @@ std::vector<std::string> folder_outputs(const std::vector<TagInput>& inputs,
   std::vector<std::string> paths;
   std::map<std::string, std::string> written_by;
   for (const TagInput& input : inputs) {
-    paths.push_back((fs::path(folder) / output_name(input.relative, extension(format)))
-                        .lexically_normal()
-                        .string());
+    const fs::path output = platform::utf8_path(folder) /
+                            platform::utf8_path(output_name(input.relative, extension(format)));
+    paths.push_back(platform::utf8_string(output.lexically_normal()));
     const auto [it, fresh] = written_by.emplace(paths.back(), input.path);
     if (!fresh)
       throw Error("Both " + it->second + " and " + input.path + " would be written to " +
@@ -136,10 +130,10 @@ int tag_into_file(Run run, std::vector<Document> documents, const std::string& p
                   bool resume) {
   const std::string partial = path + ".partial";
   ResumePoint point;
-  const bool continues = resume && fs::exists(partial);
-  if (resume && !continues && fs::exists(path)) return 0;  // finished before
+  const bool continues = resume && fs::exists(platform::utf8_path(partial));
+  if (resume && !continues && fs::exists(platform::utf8_path(path))) return 0;  // finished before
   if (continues) {
-    std::ifstream in(partial, std::ios::binary);
+    std::ifstream in(platform::utf8_path(partial), std::ios::binary);
     point = resume_point(in, run.options.format, documents);
     documents.erase(documents.begin(), documents.begin() + static_cast<long>(point.document));
     run.options.sentences_before = point.sentences;
@@ -218,7 +212,7 @@ int tag_command(const std::vector<std::string>& args) {
   std::vector<std::string> documents_paths;
   std::uintmax_t input_bytes = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    if (resume && !paths.empty() && fs::exists(paths[i])) continue;  // written before
+    if (resume && !paths.empty() && fs::exists(platform::utf8_path(paths[i]))) continue;  // written before
     documents.push_back({inputs[i].path, inputs[i].path});
     if (!paths.empty()) documents_paths.push_back(paths[i]);
     input_bytes += inputs[i].bytes;
@@ -228,8 +222,9 @@ int tag_command(const std::vector<std::string>& args) {
   options.number_per_document = o.has("output-dir");
 
   std::optional<ProgressReport> progress;
-  if (o.has("progress") || isatty(STDERR_FILENO)) {
-    progress.emplace(std::cerr, isatty(STDERR_FILENO), documents.size(), input_bytes);
+  const bool terminal = platform::is_terminal(stderr);
+  if (o.has("progress") || terminal) {
+    progress.emplace(std::cerr, terminal, documents.size(), input_bytes);
     options.progress = [&progress](const TagProgress& p) { progress->update(p); };
   }
   if (o.has("output") || o.has("output-dir")) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/platform.h"
 #include "parlune/file_order.h"
 #include "parlune/nlp.h"
 
@@ -22,27 +23,29 @@ void check_name(const std::string& path) {
 }
 
 std::string relative_name(const std::string& path) {
-  const fs::path p(path);
+  const fs::path p = platform::utf8_path(path);
   for (const auto& part : p)
-    if (part == "..") return p.filename().string();
-  return p.is_absolute() ? p.filename().string() : p.lexically_normal().generic_string();
+    if (part == "..") return platform::utf8_string(p.filename());
+  return p.is_absolute() || p.has_root_name() ? platform::utf8_string(p.filename())
+                                              : p.lexically_normal().generic_u8string();
 }
 
 void add(const std::string& name, std::vector<TagInput>& inputs) {
+  check_name(name);  // also names no system can hold: one line for every error
   std::error_code ec;
-  const fs::file_status status = fs::status(name, ec);
+  const fs::file_status status = fs::status(platform::utf8_path(name), ec);
   if (ec || !fs::exists(status)) throw Error("Cannot open " + name + ".");
   if (fs::is_directory(status)) {
-    const std::string prefix = name.back() == '/' ? name : name + "/";
+    const std::string prefix = platform::utf8_path(name).has_filename() ? name + "/" : name;
     for (std::string& path : text_files_below(name)) {
       check_name(path);
-      const std::uintmax_t bytes = fs::file_size(path, ec);
+      const std::uintmax_t bytes = fs::file_size(platform::utf8_path(path), ec);
       inputs.push_back({path, path.substr(prefix.size()), ec ? 0 : bytes});
     }
     return;
   }
-  check_name(name);
-  const std::uintmax_t bytes = fs::is_regular_file(status) ? fs::file_size(name, ec) : 0;
+  const std::uintmax_t bytes =
+      fs::is_regular_file(status) ? fs::file_size(platform::utf8_path(name), ec) : 0;
   inputs.push_back({name, relative_name(name), ec ? 0 : bytes});
 }
 
@@ -55,7 +58,7 @@ std::vector<TagInput> list_tag_inputs(const std::vector<std::string>& names,
   if (list.empty()) return inputs;
   std::ifstream file;
   if (list != "-") {
-    file.open(list, std::ios::binary);
+    file.open(platform::utf8_path(list), std::ios::binary);
     if (!file) throw Error("Cannot open " + list + ".");
   }
   std::istream& in = list == "-" ? std::cin : file;
@@ -68,9 +71,9 @@ std::vector<TagInput> list_tag_inputs(const std::vector<std::string>& names,
 }
 
 std::string output_name(const std::string& relative, const std::string& extension) {
-  fs::path p(relative);
+  fs::path p = platform::utf8_path(relative);
   p.replace_extension(extension);
-  return p.generic_string();
+  return p.generic_u8string();
 }
 
 }  // namespace parlune::cli

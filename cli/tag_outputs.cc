@@ -1,7 +1,8 @@
 #include "tag_outputs.h"
 
-#include <cstdio>
 #include <filesystem>
+
+#include "base/platform.h"
 
 namespace parlune::cli {
 
@@ -10,12 +11,13 @@ namespace fs = std::filesystem;
 OutputFile::OutputFile(std::string path, bool resume, std::uintmax_t keep)
     : path_(std::move(path)), partial_(path_ + ".partial") {
   std::error_code ec;
-  if (resume) fs::resize_file(partial_, keep, ec);
+  const fs::path partial = platform::utf8_path(partial_);
+  if (resume) fs::resize_file(partial, keep, ec);
   if (resume && !ec) {
-    out_.open(partial_, std::ios::binary | std::ios::in | std::ios::out);
+    out_.open(partial, std::ios::binary | std::ios::in | std::ios::out);
     out_.seekp(0, std::ios::end);
   } else {
-    out_.open(partial_, std::ios::binary | std::ios::out | std::ios::trunc);
+    out_.open(partial, std::ios::binary | std::ios::out | std::ios::trunc);
   }
   if (!out_) throw Error("Could not write " + path_ + ".");
 }
@@ -23,14 +25,15 @@ OutputFile::OutputFile(std::string path, bool resume, std::uintmax_t keep)
 OutputFile::~OutputFile() {
   if (!done_) {
     out_.close();
-    std::remove(partial_.c_str());
+    std::error_code ec;
+    fs::remove(platform::utf8_path(partial_), ec);
   }
 }
 
 void OutputFile::commit() {
   out_.close();
   std::error_code ec;
-  if (out_) fs::rename(partial_, path_, ec);
+  if (out_) fs::rename(platform::utf8_path(partial_), platform::utf8_path(path_), ec);
   if (!out_ || ec) throw Error("Could not write " + path_ + ".");
   done_ = true;
 }
@@ -38,7 +41,7 @@ void OutputFile::commit() {
 void OutputFile::keep_partial(std::uintmax_t bytes) {
   out_.close();
   std::error_code ec;
-  fs::resize_file(partial_, bytes, ec);
+  fs::resize_file(platform::utf8_path(partial_), bytes, ec);
   done_ = true;
 }
 
@@ -55,7 +58,7 @@ void StreamOutput::end(std::size_t) {
 }
 
 std::ostream& FolderOutput::begin(std::size_t index, bool& fresh) {
-  const fs::path path(paths_[index]);
+  const fs::path path = platform::utf8_path(paths_[index]);
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   current_ = std::make_unique<OutputFile>(paths_[index]);

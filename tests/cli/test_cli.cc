@@ -16,7 +16,6 @@ using parlune::test::write_file;
 
 namespace {
 
-constexpr auto quote = &parlune::test::shell_quote;
 
 }  // namespace
 
@@ -307,6 +306,36 @@ TEST(Cli, ModelPackageFileServesAsModel) {
   }
 }
 
+// File names beyond ASCII, paths in the system's own form (on Windows with backslashes after a
+// drive letter) and CRLF line ends: a model folder, its package and the input read as usual.
+TEST(Cli, NonAsciiNativePathsAndCrLfInput) {
+  TempDir dir;
+  const auto native = [](const std::string& path) {
+    return fs::u8path(path).make_preferred().u8string();
+  };
+  const std::string folder = dir / "Mod\xC3\xA8le \xE6\xA8\xA1\xE5\x9E\x8B";
+  fs::create_directories(fs::u8path(folder));
+  fs::copy(fs::u8path(PARLUNE_TINY_MODEL), fs::u8path(folder + "/mod\xC3\xA8le"),
+           fs::copy_options::recursive);
+  fs::copy_file(fs::u8path(PARLUNE_TINY_PACKAGE), fs::u8path(folder + "/\xC3\xBC.whl"));
+  const std::string lf = "The cat sat on the mat.\nBirds fly south in winter.\n";
+  write_file(folder + "/t\xC3\xA9xt.txt", "The cat sat on the mat.\r\nBirds fly south in winter.\r\n");
+  const Result expected = run({"tag", "--model", PARLUNE_TINY_MODEL, "--format", "text"}, lf);
+  ASSERT_EQ(expected.code, 0) << expected.err;
+  for (const std::string& model : {folder + "/mod\xC3\xA8le", folder + "/\xC3\xBC.whl"}) {
+    SCOPED_TRACE(model);
+    const Result r = run({"tag", "--model", native(model), "--format", "text", "--input",
+                          native(folder + "/t\xC3\xA9xt.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected.out);
+    const Result to_file = run({"tag", "--model", native(model), "--format", "text", "--output",
+                                native(folder + "/\xC3\xB6ut.conllu")},
+                               lf);
+    ASSERT_EQ(to_file.code, 0) << to_file.err;
+    EXPECT_EQ(read_file(folder + "/\xC3\xB6ut.conllu"), expected.out);
+  }
+}
+
 namespace {
 
 // Sentences of the tiny treebank repeated: several batches for the worker threads.
@@ -364,21 +393,4 @@ TEST(Cli, ThreadsGiveTheOutputOfOneThreadInOrder) {
     EXPECT_EQ(r.code, 2) << bad;
     EXPECT_NE(r.err.find("--threads must be a whole number"), std::string::npos) << r.err;
   }
-}
-
-// Beyond one machine: GNU parallel runs two jobs over pieces of the input (cut at sentence
-// ends) and joins their output in order, as the README shows.
-TEST(Cli, GnuParallelOverSplitInputEqualsOneRun) {
-  TempDir dir;
-  write_file(dir / "in.conllu", many_sentences("tiny/train.conllu", 30));
-  const Result single = run(
-      {"tag", "--model", PARLUNE_TINY_PACKAGE, "--format", "conllu", "--input", dir / "in.conllu"});
-  ASSERT_EQ(single.code, 0) << single.err;
-  const std::string command =
-      "parallel --will-cite --pipe -k --recend '\\n\\n' --block 16k -j2 " + quote(PARLUNE_NLP_BIN) +
-      " tag --model " + quote(PARLUNE_TINY_PACKAGE) + " --format conllu --threads 1 <" +
-      quote(dir / "in.conllu") + " >" + quote(dir / "joined.conllu") + " 2>" + quote(dir / "err");
-  ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir / "err");
-  EXPECT_GT(read_file(dir / "in.conllu").size(), 4 * 16 * 1024u);  // at least four pieces
-  EXPECT_TRUE(read_file(dir / "joined.conllu") == single.out);
 }

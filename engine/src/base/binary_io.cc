@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/platform.h"
 #include "parlune/nlp.h"
 
 namespace parlune::detail {
@@ -44,17 +45,17 @@ uint32_t crc32_of(std::string_view data) {
 std::string read_model_file(const std::string& path, uint64_t max_size) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(platform::utf8_path(path), ec);
   if (ec || !fs::exists(status))
     throw Error("The model file " + path + " is missing or cannot be read.");
   if (!fs::is_regular_file(status))
     throw Error("The model file " + path + " is not a regular file.");
-  const uintmax_t size = fs::file_size(path, ec);
+  const uintmax_t size = fs::file_size(platform::utf8_path(path), ec);
   if (ec) throw Error("The model file " + path + " cannot be read: " + ec.message() + ".");
   if (size > max_size)
     throw Error("The model file " + path + " is too large (" + std::to_string(size) +
                 " bytes, at most " + std::to_string(max_size) + ").");
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(platform::utf8_path(path), std::ios::binary);
   std::string data(static_cast<size_t>(size), '\0');
   // Read in one piece (model files are megabytes; growing a stream buffer copies them).
   if (!f || (size > 0 && !f.read(data.data(), static_cast<std::streamsize>(size))))
@@ -102,7 +103,7 @@ std::string BinaryWriter::image(std::string_view kind, uint32_t version) const {
 }
 
 void BinaryWriter::save(const std::string& path, std::string_view kind, uint32_t version) const {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(platform::utf8_path(path), std::ios::binary | std::ios::trunc);
   std::string img = image(kind, version);
   f.write(img.data(), static_cast<std::streamsize>(img.size()));
   f.close();

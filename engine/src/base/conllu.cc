@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/platform.h"
 #include "base/utf8.h"
 #include "parlune/nlp.h"
 
@@ -114,7 +115,7 @@ bool ConlluReader::next(ConlluSentence& sentence) {
 }
 
 std::vector<ConlluSentence> read_conllu_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::utf8_path(path), std::ios::binary);
   if (!in) throw Error("Cannot open " + path + ".");
   ConlluReader reader(in, path);
   std::vector<ConlluSentence> out;

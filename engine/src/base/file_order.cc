@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/platform.h"
 #include "base/text_features.h"
 #include "base/utf8.h"
 #include "parlune/nlp.h"
@@ -54,7 +55,7 @@ int compare_keys(const std::vector<std::string>& a, const std::vector<std::strin
 }
 
 bool has_txt_extension(const fs::path& path) {
-  const std::string name = path.filename().string();
+  const std::string name = platform::utf8_string(path.filename());
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || name.size() - dot != 4) return false;
   std::string ext = name.substr(dot + 1);
@@ -95,9 +96,11 @@ bool can_name_document(std::string_view path) {
 
 std::vector<std::string> text_files_below(const std::string& folder) {
   std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  const fs::path root = platform::utf8_path(folder);
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
   if (ec) throw Error("Cannot read the folder " + folder + ": " + ec.message() + ".");
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  // "docs/", "docs\" (Windows) and "C:" end in a separator already.
+  const std::string prefix = folder.empty() || !root.has_filename() ? folder : folder + "/";
   std::vector<std::string> found;
   for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
     if (ec) throw Error("Cannot read the folder " + folder + ": " + ec.message() + ".");
@@ -107,7 +110,7 @@ std::vector<std::string> text_files_below(const std::string& folder) {
       continue;
     }
     if (entry.is_regular_file(ec) && has_txt_extension(entry.path()))
-      found.push_back(prefix + entry.path().lexically_relative(folder).generic_string());
+      found.push_back(prefix + entry.path().lexically_relative(root).generic_u8string());
   }
   return natural_sorted(std::move(found));
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/platform.h"
 #include "base/utf8.h"
 #include "parlune/nlp.h"
 
@@ -9,7 +10,7 @@ namespace parlune::detail {
 
 Lexicon Lexicon::read_file(const std::string& path) {
   constexpr size_t kMaxLine = 1024;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(platform::utf8_path(path), std::ios::binary);
   if (!in) throw Error("Could not open the lexicon " + path + ".");
   Lexicon lexicon;
   std::string line;

@@ -1,6 +1,5 @@
 // extract_package(): the one ZIP extractor of the engine and the application. Every
 // archive is hostile: member paths, types, count and unpacked size are checked.
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/platform.h"
 #include "parlune/nlp.h"
 #include "parlune/package.h"
 
@@ -27,7 +27,7 @@ struct ZipFileCloser {
 bool is_safe_member_name(const std::string& name) {
   if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
   if (name.size() >= 2 && name[1] == ':') return false;  // drive letter
-  for (const auto& part : fs::path(name))
+  for (const auto& part : platform::utf8_path(name))
     if (part == "." || part == "..") return false;
   return true;
 }
@@ -38,8 +38,9 @@ bool is_link_or_special(zip_t* z, zip_uint64_t index) {
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) != 0) return true;
   if (opsys != ZIP_OPSYS_UNIX) return false;
-  const mode_t type = (attributes >> 16) & S_IFMT;
-  return type != 0 && type != S_IFREG && type != S_IFDIR;
+  constexpr zip_uint32_t kTypeMask = 0170000, kRegular = 0100000, kFolder = 0040000;
+  const zip_uint32_t type = (attributes >> 16) & kTypeMask;  // the Unix file type of st_mode
+  return type != 0 && type != kRegular && type != kFolder;
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ void extract_package(const std::string& package, const std::string& dest_dir, ui
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
   if (count < 0 || static_cast<uint64_t>(count) > kMaxPackageMembers)
     fail("holds more than " + std::to_string(kMaxPackageMembers) + " members");
-  const fs::path dest(dest_dir);
+  const fs::path dest = platform::utf8_path(dest_dir);
   std::error_code ec;
   fs::create_directories(dest, ec);
   if (ec) throw Error("Could not create the folder " + dest_dir + ": " + ec.message() + ".");
@@ -67,18 +68,19 @@ void extract_package(const std::string& package, const std::string& dest_dir, ui
     const std::string name = raw_name;
     if (!is_safe_member_name(name)) fail("holds a member outside its folder: " + name);
     if (is_link_or_special(z.get(), i)) fail("holds a link or special file: " + name);
-    const fs::path target = dest / fs::path(name).relative_path();
+    const fs::path target = dest / platform::utf8_path(name).relative_path();
     if (name.back() == '/') {
       fs::create_directories(target, ec);
-      if (ec) throw Error("Could not create the folder " + target.string() + ".");
+      if (ec) throw Error("Could not create the folder " + platform::utf8_string(target) + ".");
       continue;
     }
     fs::create_directories(target.parent_path(), ec);
-    if (ec) throw Error("Could not create the folder " + target.parent_path().string() + ".");
+    if (ec)
+      throw Error("Could not create the folder " + platform::utf8_string(target.parent_path()) + ".");
     std::unique_ptr<zip_file_t, ZipFileCloser> member(zip_fopen_index(z.get(), i, 0));
     if (!member) fail("is damaged: cannot read " + name);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error("Could not write " + target.string() + ".");
+    if (!out) throw Error("Could not write " + platform::utf8_string(target) + ".");
     for (;;) {
       const zip_int64_t n = zip_fread(member.get(), buffer.data(), buffer.size());
       if (n < 0) fail("is damaged: cannot read " + name);
@@ -88,7 +90,7 @@ void extract_package(const std::string& package, const std::string& dest_dir, ui
       out.write(buffer.data(), n);
     }
     out.close();
-    if (!out) throw Error("Could not write " + target.string() + ".");
+    if (!out) throw Error("Could not write " + platform::utf8_string(target) + ".");
   }
 }
 

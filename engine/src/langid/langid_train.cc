@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "base/platform.h"
 #include "langid/langid_tables.h"
 #include "langid/langid_text.h"
 #include "parlune/nlp.h"
@@ -144,7 +145,7 @@ void train_language_identifier(const std::vector<std::pair<std::string, std::str
         std::lround(std::clamp(w[i] / t.nats_per_unit, -127.0f, 127.0f)));
 
   const std::string image = detail::langid_image(t);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::utf8_path(path), std::ios::binary | std::ios::trunc);
   if (!out.write(image.data(), static_cast<std::streamsize>(image.size())) || !out.flush())
     throw Error("The language identifier could not be written to " + path + ".");
 }

@@ -3,14 +3,34 @@
 #include <algorithm>
 
 namespace parlune::detail {
-// Built for AVX2 as well where the CPU has it.
-__attribute__((target_clones("avx2", "default"))) void add_rows(const int16_t* const* rows,
-                                                                size_t n, uint32_t classes,
-                                                                int32_t* scores) {
+namespace {
+
+__attribute__((always_inline)) inline void add_rows_to(const int16_t* const* rows, size_t n,
+                                                       uint32_t classes, int32_t* scores) {
   for (size_t r = 0; r < n; ++r) {
     const int16_t* row = rows[r];
     for (uint32_t c = 0; c < classes; ++c) scores[c] += row[c];
   }
+}
+
+__attribute__((target("avx2"))) void add_rows_avx2(const int16_t* const* rows, size_t n,
+                                                   uint32_t classes, int32_t* scores) {
+  add_rows_to(rows, n, classes, scores);
+}
+
+void add_rows_plain(const int16_t* const* rows, size_t n, uint32_t classes, int32_t* scores) {
+  add_rows_to(rows, n, classes, scores);
+}
+
+}  // namespace
+
+// Built for AVX2 as well, chosen where the CPU has it (integer sums: the same result either way).
+void add_rows(const int16_t* const* rows, size_t n, uint32_t classes, int32_t* scores) {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  (avx2 ? add_rows_avx2 : add_rows_plain)(rows, n, classes, scores);
 }
 
 SparseWeights::SparseWeights(uint32_t classes, const std::vector<uint64_t>& keys,

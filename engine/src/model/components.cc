@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/platform.h"
 #include "base/binary_io.h"
 #include "lemmatizer/attribute_ruler.h"
 #include "lemmatizer/lemmatizer.h"
@@ -92,7 +93,7 @@ bool is_known_component(std::string_view name) {
 }
 
 std::string component_file(const std::string& dir, const std::string& name) {
-  return (std::filesystem::path(dir) / (name + ".bin")).string();
+  return platform::path_in(dir, name + ".bin");
 }
 
 std::unique_ptr<Component> load_component(const std::string& name, const std::string& dir) {

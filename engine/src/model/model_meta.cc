@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "base/platform.h"
 #include "base/binary_io.h"
 #include "parlune/nlp.h"
 
@@ -15,7 +16,7 @@ using Json = nlohmann::ordered_json;
 constexpr uint64_t kMaxMetaSize = uint64_t{16} << 20;
 
 std::string meta_path(const std::string& dir) {
-  return (std::filesystem::path(dir) / "meta.json").string();
+  return platform::path_in(dir, "meta.json");
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ void write_meta(const std::string& dir, const ModelMeta& m) {
   } catch (const nlohmann::json::exception& e) {
     throw Error("Could not write the model file " + path + ": " + e.what() + ".");
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::utf8_path(path), std::ios::binary | std::ios::trunc);
   out << text << '\n';
   out.close();
   if (!out) throw Error("Could not write the model file " + path + ".");

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/platform.h"
 #include "base/char_class.h"
 #include "base/utf8.h"
 #include "model/components.h"
@@ -62,7 +63,7 @@ std::unique_ptr<PipelineImpl> load_model(const std::string& model_dir,
                                          const std::vector<std::string>& disabled) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(model_dir, ec))
+  if (!fs::is_directory(platform::utf8_path(model_dir), ec))
     throw Error("The model folder " + model_dir + " does not exist.");
   const detail::ModelMeta meta = detail::read_meta(model_dir);
   check_engine(meta);
@@ -72,7 +73,7 @@ std::unique_ptr<PipelineImpl> load_model(const std::string& model_dir,
   impl->tokenizer = detail::load_component(detail::Tokenizer::kName, model_dir);
   for (const auto& name : meta.pipeline) {
     if (impl->find(name) || name == detail::Tokenizer::kName)
-      throw Error("The model file " + (fs::path(model_dir) / "meta.json").string() +
+      throw Error("The model file " + platform::path_in(model_dir, "meta.json") +
                   " is broken: the component '" + name + "' is listed twice.");
     PipelineImpl::Stage stage;
     stage.name = name;

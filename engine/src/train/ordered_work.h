@@ -1,16 +1,15 @@
 // Work on a stream of batches on several threads, with the results kept in input order.
 #pragma once
 
-#include <pthread.h>
-
 #include <condition_variable>
-#include <csignal>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "base/platform.h"
 
 namespace parlune::detail {
 
@@ -67,29 +66,26 @@ void run_in_order(unsigned threads, Read read, Work work, Write write) {
       for (auto& t : workers) t.join();
     }
   } joiner{workers, mutex, ready, stop};
-  // The workers take no SIGINT, SIGTERM or SIGHUP: a handler runs on the calling thread, where
-  // it cuts a blocking read short.
-  sigset_t blocked, before;
-  sigemptyset(&blocked);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&blocked, sig);
-  pthread_sigmask(SIG_BLOCK, &blocked, &before);
-  for (unsigned i = 0; i < threads; ++i) {
-    workers.emplace_back([&] {
-      std::unique_lock<std::mutex> lock(mutex);
-      for (;;) {
-        ready.wait(lock, [&] { return stop || !pending.empty(); });
-        if (stop) return;
-        Job* job = pending.front();
-        pending.pop_front();
-        lock.unlock();
-        run(*job);
-        lock.lock();
-        job->done = true;
-        done.notify_all();
-      }
-    });
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  // The workers take no stop signal: a handler runs on the calling thread, where it cuts a
+  // blocking read short.
+  platform::without_stop_signals([&] {
+    for (unsigned i = 0; i < threads; ++i) {
+      workers.emplace_back([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+          ready.wait(lock, [&] { return stop || !pending.empty(); });
+          if (stop) return;
+          Job* job = pending.front();
+          pending.pop_front();
+          lock.unlock();
+          run(*job);
+          lock.lock();
+          job->done = true;
+          done.notify_all();
+        }
+      });
+    }
+  });
 
   const size_t max_jobs = 4 * size_t{threads};
   std::exception_ptr read_error;

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/platform.h"
 #include "base/sha256.h"
 #include "model/model_meta.h"
 #include "parlune/nlp.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("Could not read " + path.string() + ".");
+  if (!in) throw Error("Could not read " + platform::utf8_string(path) + ".");
   std::ostringstream ss;
   ss << in.rdbuf();
   return std::move(ss).str();
@@ -38,14 +39,15 @@ std::map<std::string, std::string> package_members(const std::string& model_dir,
   std::map<std::string, std::string> files;
   const std::string root = meta.name + "/" + meta.key() + "/";
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(model_dir, ec), end; !ec && it != end;
+  const fs::path dir = platform::utf8_path(model_dir);
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
        it.increment(ec)) {
     const fs::path& p = it->path();
     if (it->is_symlink(ec) || ec)
       throw Error("The model folder " + model_dir +
-                  " holds a link or an unreadable entry: " + p.string() + ".");
+                  " holds a link or an unreadable entry: " + platform::utf8_string(p) + ".");
     if (it->is_regular_file(ec))
-      files[root + p.lexically_relative(model_dir).generic_string()] = read_file(p);
+      files[root + p.lexically_relative(dir).generic_u8string()] = read_file(p);
   }
   if (ec) throw Error("Could not read the model folder " + model_dir + ": " + ec.message() + ".");
 
@@ -82,9 +84,9 @@ std::string write_package(const std::string& model_dir, const std::string& out_d
   const auto files = package_members(model_dir, meta);
 
   std::error_code ec;
-  fs::create_directories(out_dir, ec);
+  fs::create_directories(platform::utf8_path(out_dir), ec);
   if (ec) throw Error("Could not create the folder " + out_dir + ": " + ec.message() + ".");
-  const std::string path = (fs::path(out_dir) / (meta.key() + "-py3-none-any.whl")).string();
+  const std::string path = platform::path_in(out_dir, meta.key() + "-py3-none-any.whl");
   const std::string partial = path + ".partial";
 
   std::set<std::string> members;  // files and their folders, sorted
@@ -124,13 +126,13 @@ std::string write_package(const std::string& model_dir, const std::string& out_d
   }
   if (zip_close(z.get()) < 0) {
     std::string why = zip_strerror(z.get());
-    fs::remove(partial, ec);
+    fs::remove(platform::utf8_path(partial), ec);
     throw Error("Could not write the package " + path + ": " + why + ".");
   }
   z.release();
-  fs::rename(partial, path, ec);
+  fs::rename(platform::utf8_path(partial), platform::utf8_path(path), ec);
   if (ec) {
-    fs::remove(partial, ec);
+    fs::remove(platform::utf8_path(partial), ec);
     throw Error("Could not write the package " + path + ".");
   }
   return path;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/platform.h"
 #include "base/char_class.h"
 #include "base/conllu.h"
 #include "base/utf8.h"
@@ -31,7 +32,7 @@ class DocumentReader {
  public:
   DocumentReader(const Document& document, const TagOptions& options) : document_(document) {
     if (document.stream) return;
-    file_.open(document.path, std::ios::binary);
+    file_.open(platform::utf8_path(document.path), std::ios::binary);
     if (!file_) {
       check_stop(options);  // an open cut short by a signal
       throw Error("Cannot open " + document.path + ".");

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/conllu.h"
+#include "base/platform.h"
 #include "model/components.h"
 #include "model/model_meta.h"
 #include "parlune/nlp.h"
@@ -34,10 +35,10 @@ void check_options(const TrainOptions& o) {
         "The model name must start with the language code and hold no '-', '/' or blank: '" +
         o.name + "'.");
   std::error_code ec;
-  if (fs::exists(o.out_dir, ec) && !fs::is_directory(o.out_dir, ec))
+  const fs::path out = platform::utf8_path(o.out_dir);
+  if (fs::exists(out, ec) && !fs::is_directory(out, ec))
     throw Error("The output " + o.out_dir + " exists and is not a folder.");
-  if (fs::is_directory(o.out_dir, ec) && !fs::is_empty(o.out_dir, ec) &&
-      !fs::exists(fs::path(o.out_dir) / "meta.json", ec))
+  if (fs::is_directory(out, ec) && !fs::is_empty(out, ec) && !fs::exists(out / "meta.json", ec))
     throw Error("The output folder " + o.out_dir +
                 " is not empty and holds no model; choose a new or empty folder.");
 }
@@ -45,14 +46,15 @@ void check_options(const TrainOptions& o) {
 // "UD_English-EWT" for ".../UD_English-EWT/train.conllu".
 std::string treebank_name(const std::string& path) {
   std::error_code ec;
-  std::string name = fs::absolute(path, ec).parent_path().filename().string();
+  std::string name =
+      platform::utf8_string(fs::absolute(platform::utf8_path(path), ec).parent_path().filename());
   return name.empty() ? "unknown" : name;
 }
 
 Json data_figures(const std::string& path, const std::vector<ConlluSentence>& sentences) {
   size_t words = 0;
   for (const auto& s : sentences) words += s.word_indexes().size();
-  return {{"file", fs::path(path).filename().string()},
+  return {{"file", platform::utf8_string(platform::utf8_path(path).filename())},
           {"sentences", sentences.size()},
           {"tokens", words}};
 }
@@ -103,7 +105,7 @@ void write_accuracy(const std::string& dir, ModelMeta& meta,
 // The licence named in LICENSE.txt beside the training file, as a short name: the first known
 // licence the text names, else its first line.
 std::string license_of(const std::string& train_path) {
-  std::ifstream in(fs::path(train_path).parent_path() / "LICENSE.txt");
+  std::ifstream in(platform::utf8_path(train_path).parent_path() / "LICENSE.txt");
   if (!in) return "unknown";
   std::string text(64 * 1024, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
@@ -193,10 +195,10 @@ void train_model(const TrainOptions& o, std::ostream& log) {
       << " development sentences\n";
 
   std::error_code ec;
-  fs::create_directories(o.out_dir, ec);
+  fs::create_directories(platform::utf8_path(o.out_dir), ec);
   if (ec) throw Error("Could not create the model folder " + o.out_dir + ": " + ec.message() + ".");
   // Retraining into a model folder: drop the old model's files, so none outlives it.
-  for (fs::directory_iterator it(o.out_dir, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(platform::utf8_path(o.out_dir), ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& p = it->path();
     if ((p.extension() == ".bin" || p.filename() == "meta.json") && !it->is_directory(ec))
       fs::remove(p, ec);

@@ -35,25 +35,25 @@ void save_tiny_components(const std::string& dir) {
 
 TEST(ComponentFiles, SavedComponentLoadsBackUnchanged) {
   TempDir dir;
-  save_tiny_components(dir.path());
+  save_tiny_components(dir.path().u8string());
   for (const char* name : kNames) {
-    auto loaded = load_component(name, dir.path());
+    auto loaded = load_component(name, dir.path().u8string());
     EXPECT_EQ(loaded->name(), name);
     TempDir again;
-    save_component(*loaded, again.path());
-    EXPECT_EQ(parlune::test::read_file(component_file(again.path(), name)),
-              parlune::test::read_file(component_file(dir.path(), name)));
+    save_component(*loaded, again.path().u8string());
+    EXPECT_EQ(parlune::test::read_file(component_file(again.path().u8string(), name)),
+              parlune::test::read_file(component_file(dir.path().u8string(), name)));
   }
 }
 
 // With the checksum off, corrupted payloads must be rejected or loaded, never crash.
 TEST(ComponentFiles, CorruptedPayloadsNeverCrash) {
   TempDir dir;
-  save_tiny_components(dir.path());
+  save_tiny_components(dir.path().u8string());
   std::mt19937 rng(7);
   for (const std::string name : kNames) {
     const std::string file = name + ".bin";
-    const std::string good = parlune::test::read_file(component_file(dir.path(), name));
+    const std::string good = parlune::test::read_file(component_file(dir.path().u8string(), name));
     const size_t header = 20, trailer = 4;
     for (int round = 0; round < 300; ++round) {
       std::string image = good;

@@ -64,7 +64,8 @@ TEST(ModelFiles, EveryDamagedComponentFileIsNamed) {
          const fs::path path(p);
          const std::string other =
              path.filename() == "tagger.bin" ? "lemmatizer.bin" : "tagger.bin";
-         fs::copy_file(path.parent_path() / other, path, fs::copy_options::overwrite_existing);
+         fs::remove(path);
+         fs::copy_file(path.parent_path() / other, path);
        },
        "is damaged"},
       {"a folder in its place",

@@ -200,7 +200,9 @@ TEST(Package, RefusesADamagedModel) {
 TEST(Package, ALinkLoopInTheModelFolderGivesAnError) {
   TempDir dir;
   const std::string model = parlune::test::copy_tiny_model(dir);
-  fs::create_symlink("loop", model + "/loop");
+  std::error_code ec;
+  fs::create_symlink("loop", model + "/loop", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links on this system: " << ec.message();
   try {
     parlune::write_package(model, dir / "out");
     ADD_FAILURE() << "no error";
