@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, test and run Parlune.
+# Installs the Debian packages needed to build, test and run Parlune; with "windows", also
+# those of the Windows cross-build and its tests (MinGW-w64, Wine).
 # Only missing packages are installed; safe to run again.
 set -euo pipefail
 
@@ -20,6 +21,13 @@ packages=(
   openssl jq
   groff libxml2-utils  # bench/corpus-run.sh: manual pages as text, the vertical text check
 )
+if [ "${1:-}" = windows ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev  # tools/build-windows.sh
+    googletest  # the sources of GoogleTest, built for Windows
+    wine64  # the Windows tests
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
