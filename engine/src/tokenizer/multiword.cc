@@ -13,6 +13,8 @@ namespace {
 
 // Bytes that typographic apostrophes add to a written token (two of three bytes each).
 constexpr size_t kApostropheRoom = 4;
+// Occurrences of each reading that make a form ambiguous.
+constexpr int kMinReadings = 2;
 
 // A word of a sentence with what the learning needs to know about it.
 struct SentenceWord {
@@ -65,7 +67,6 @@ bool all_upper(std::string_view s) {
   return char_count(s) > 1 && upper_utf8(s) == s && lower_utf8(s) != s;
 }
 
-// Key of a form after a previous word in MultiwordContexts.
 // The first apostrophe of s as written ("'" when it has none).
 std::string first_apostrophe(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i)
@@ -73,34 +74,10 @@ std::string first_apostrophe(std::string_view s) {
   return "'";
 }
 
-std::string context_key(std::string_view written, std::string_view previous) {
-  std::string key(written);
-  key += '\t';
-  key += previous;
-  return key;
-}
-
-// The contexts of learn_multiwords(): (range, plain) counts of every form after each previous
-// word; kept where at least two plain occurrences outvote the ranges of a form of `tokens`.
-MultiwordContexts decide_contexts(const std::map<std::string, std::pair<int, int>>& counts,
-                                  const MultiwordMap& tokens) {
-  MultiwordContexts out;
-  for (const auto& [key, n] : counts) {
-    const size_t tab = key.find('\t');
-    if (key.size() - tab - 1 > kMaxMultiwordBytes) continue;
-    // Only a form of the table can be read otherwise.
-    if (!tokens.count(key.substr(0, tab))) continue;
-    if (n.second > n.first && n.second >= 2) out.emplace(key, false);
-  }
-  return out;
-}
-
 }  // namespace
 
 LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) {
   std::map<std::string, std::map<std::vector<std::string>, int>> ranges;
-  // Occurrences of written forms of ranges by previous word: (as a range, as plain words).
-  std::map<std::string, std::pair<int, int>> in_context;
   std::vector<std::vector<SentenceWord>> all(sentences.size());
   for (size_t s = 0; s < sentences.size(); ++s) {
     const auto& lines = sentences[s].lines;
@@ -124,7 +101,6 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
         std::string written = lower_utf8(l.cols[FORM]);
         if (!fits(written, words)) continue;
         ++ranges[written][words];
-        ++in_context[context_key(written, all[s].empty() ? "" : all[s].back().lower)].first;
         if (words.size() == 2 && words[0] + words[1] == written) pair_end = k - 1;
       }
     }
@@ -139,10 +115,7 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
         if (words[k].in_range) break;
         joined += words[k].lower;
         if (joined.size() > kMaxMultiwordBytes) break;
-        if (ranges.count(joined)) {
-          ++plain[joined];
-          ++in_context[context_key(joined, i > 0 ? words[i - 1].lower : "")].second;
-        }
+        if (ranges.count(joined)) ++plain[joined];
         if (words[k].space_after) break;
       }
     }
@@ -157,9 +130,11 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
       if (n > best) best = n, words = &w;
     }
     auto it = plain.find(written);
-    if (total > (it == plain.end() ? 0 : it->second)) out.tokens.emplace(written, *words);
+    const int as_one = it == plain.end() ? 0 : it->second;
+    const bool ambiguous = total >= kMinReadings && as_one >= kMinReadings;
+    if (total > as_one || ambiguous) out.tokens.emplace(written, *words);
+    if (ambiguous) out.ambiguous.push_back(written);
   }
-  out.contexts = decide_contexts(in_context, out.tokens);
   std::map<std::string, std::vector<std::string>> usual;
   for (const auto& [written, expansions] : ranges)
     usual[written] =
@@ -174,11 +149,8 @@ LearntMultiwords learn_multiwords(const std::vector<ConlluSentence>& sentences) 
   return out;
 }
 
-MultiwordTable::MultiwordTable(const MultiwordMap& entries, const std::vector<std::string>& clitics,
-                               const MultiwordContexts& contexts)
-    : words_(entries.begin(), entries.end()),
-      clitics_(clitics.begin(), clitics.end()),
-      contexts_(contexts.begin(), contexts.end()) {
+MultiwordTable::MultiwordTable(const MultiwordMap& entries, const std::vector<std::string>& clitics)
+    : words_(entries.begin(), entries.end()), clitics_(clitics.begin(), clitics.end()) {
   for (const auto& c : clitics) {
     longest_clitic_ = std::max(longest_clitic_, c.size());
     clitic_edges_.add(c);
@@ -240,8 +212,7 @@ void push_multiword(std::string_view written, const std::string& lower,
   doc.tokens[first].mwt_words = static_cast<unsigned>(words.size());
 }
 
-bool MultiwordTable::push_words(std::string_view written, std::string_view previous, Doc& doc,
-                                std::string& scratch) const {
+bool MultiwordTable::push_words(std::string_view written, Doc& doc, std::string& scratch) const {
   if (written.size() > longest_ || !word_edges_.may_hold_utf8(written)) return false;
   lower_utf8(written, scratch);
   auto it = words_.find(scratch);
@@ -252,10 +223,6 @@ bool MultiwordTable::push_words(std::string_view written, std::string_view previ
     it = words_.find(plain);
   }
   if (it == words_.end()) return false;
-  if (!contexts_.empty()) {
-    auto context = contexts_.find(context_key(typographic ? plain : scratch, lower_utf8(previous)));
-    if (context != contexts_.end() && !context->second) return false;
-  }
   if (!typographic) {
     push_multiword(written, scratch, it->second, doc);
     return true;
@@ -275,31 +242,6 @@ bool MultiwordTable::push_words(std::string_view written, std::string_view previ
   }
   push_multiword(written, scratch, words, doc);
   return true;
-}
-
-void write_multiword_contexts(BinaryWriter& out, const MultiwordContexts& contexts) {
-  out.u64(contexts.size());
-  for (const auto& [key, expand] : contexts) {
-    out.str(key);
-    out.u8(expand ? 1 : 0);
-  }
-}
-
-MultiwordContexts read_multiword_contexts(BinaryReader& in) {
-  MultiwordContexts out;
-  const size_t count = in.count(9);
-  for (size_t k = 0; k < count; ++k) {
-    std::string key = in.str();
-    const uint8_t expand = in.u8();
-    const size_t tab = key.find('\t');
-    if (tab == std::string::npos || tab == 0 || tab > kMaxMultiwordBytes ||
-        key.size() - tab - 1 > kMaxMultiwordBytes || key.find('\t', tab + 1) != std::string::npos ||
-        find_invalid_utf8(key) || expand > 1)
-      in.fail("a bad multiword context");
-    if (!out.emplace(std::move(key), expand == 1).second)
-      in.fail("a multiword context listed twice");
-  }
-  return out;
 }
 
 }  // namespace parlune::detail

@@ -20,12 +20,6 @@ namespace parlune::detail {
 // Written token, lower-cased -> its words, lower-cased.
 using MultiwordMap = std::map<std::string, std::vector<std::string>>;
 
-// Written forms that are a multiword token after some words and plain words after others:
-// "<written>\t<previous word>" (both lower-cased; the previous word empty at the start of a
-// text) -> whether the form is a multiword token there. French "des" is "de les" after "près"
-// and an article after "avec".
-using MultiwordContexts = std::map<std::string, bool>;
-
 // Limits of an entry, also what a model file may hold.
 constexpr size_t kMaxMultiwordWords = 8;
 constexpr size_t kMaxMultiwordBytes = 64;
@@ -38,8 +32,9 @@ struct LearntMultiwords {
   // the second word of a two-word range more often than as a word of their own: any word
   // the tokenizer splits them from makes a multiword token with them ("Obama's").
   std::vector<std::string> clitics;
-  // Where the word before a form of `tokens` decides against the form's usual reading.
-  MultiwordContexts contexts;
+  // Forms of `tokens` that the sentences write often both as a range and as one word
+  // (French "des"): their context decides (MultiwordChoice).
+  std::vector<std::string> ambiguous;
   // Words ending in clitics, also unseen ones.
   LearntCliticRules clitic_rules;
 };
@@ -55,33 +50,24 @@ void push_multiword(std::string_view written, const std::string& lower,
 class MultiwordTable {
  public:
   MultiwordTable() = default;
-  MultiwordTable(const MultiwordMap& entries, const std::vector<std::string>& clitics,
-                 const MultiwordContexts& contexts = {});
+  MultiwordTable(const MultiwordMap& entries, const std::vector<std::string>& clitics);
 
   bool empty() const { return words_.empty() && clitics_.empty(); }
   // Most words of an entry's written token and longest written token in bytes.
   size_t most_pieces() const { return most_pieces_; }
   size_t longest() const { return longest_; }
 
-  // When `written` (valid UTF-8) is a multiword token after the word `previous`, appends its
-  // words to `doc` (push_multiword()) and returns true.
-  bool push_words(std::string_view written, std::string_view previous, Doc& doc,
-                  std::string& scratch) const;
+  // When `written` (valid UTF-8) is a multiword token, appends its words to `doc`
+  // (push_multiword()) and returns true.
+  bool push_words(std::string_view written, Doc& doc, std::string& scratch) const;
   // True when `piece` is one of the clitics, compared without case.
   bool is_clitic(std::string_view piece, std::string& scratch) const;
 
  private:
   std::unordered_map<std::string, std::vector<std::string>> words_;
   std::unordered_set<std::string> clitics_;
-  std::unordered_map<std::string, bool> contexts_;
   EdgeFilter word_edges_, clitic_edges_;
   size_t most_pieces_ = 0, longest_ = 0, longest_clitic_ = 0;
 };
-
-class BinaryReader;
-class BinaryWriter;
-void write_multiword_contexts(BinaryWriter& out, const MultiwordContexts& contexts);
-// Throws Error (via `in`) on a malformed or oversized entry.
-MultiwordContexts read_multiword_contexts(BinaryReader& in);
 
 }  // namespace parlune::detail

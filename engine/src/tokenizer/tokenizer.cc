@@ -51,9 +51,9 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   symbol_tokens_.insert(rules_.symbol_tokens.begin(), rules_.symbol_tokens.end());
   domains_.insert(rules_.domains.begin(), rules_.domains.end());
   special_cases_.insert(rules_.special_cases.begin(), rules_.special_cases.end());
-  multiword_tokens_ =
-      MultiwordTable(rules_.multiword_tokens, rules_.multiword_clitics, rules_.multiword_contexts);
+  multiword_tokens_ = MultiwordTable(rules_.multiword_tokens, rules_.multiword_clitics);
   clitic_rules_ = CliticRules(rules_.clitic_rules, rules_.clitic_exceptions);
+  clitic_chains_ = CliticChains(rules_.clitic_chains);
   token_rules_ = CliticRules(rules_.token_rules, rules_.token_rule_exceptions);
   for (const auto& s : rules_.symbol_tokens)
     longest_symbol_token_ = std::max(longest_symbol_token_, s.size());
@@ -392,11 +392,12 @@ void Tokenizer::tokenize(std::string_view text, Doc& doc) const {
     after_token = true;
     i = j;
   }
+  rules_.multiword_choice.apply(doc, first);
   rules_.syllable_words.join(doc, first);
 }
 
 bool Tokenizer::push_rule_split(std::string_view piece, Doc& doc, Scratch& scratch) const {
-  if (clitic_rules_.empty() && token_rules_.empty()) return false;
+  if (clitic_rules_.empty() && token_rules_.empty() && clitic_chains_.empty()) return false;
   // Letters, and hyphens between them ("situa-se").
   bool after_letter = false;
   for (size_t i = 0; i < piece.size();) {
@@ -410,7 +411,8 @@ bool Tokenizer::push_rule_split(std::string_view piece, Doc& doc, Scratch& scrat
   }
   if (!after_letter) return false;
   lower_utf8(piece, scratch.lower);
-  if (clitic_rules_.split(scratch.lower, scratch.words)) {
+  if (clitic_rules_.split(scratch.lower, scratch.words) ||
+      clitic_chains_.split(scratch.lower, scratch.words)) {
     push_multiword(piece, scratch.lower, scratch.words, doc);
     return true;
   }
@@ -437,11 +439,6 @@ bool Tokenizer::push_rule_split(std::string_view piece, Doc& doc, Scratch& scrat
 
 void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans, Doc& doc,
                            Scratch& scratch) const {
-  // The word before a multiword token, which may decide whether it is one.
-  auto previous_word = [&doc]() -> std::string_view {
-    const size_t n = doc.tokens.size();
-    return n == 0 || doc.is_space[n - 1] ? std::string_view() : doc.tokens[n - 1].text;
-  };
   for (size_t k = 0; k < spans.size();) {
     // The longest run of spans from k that is a multiword token, if any.
     size_t n =
@@ -449,8 +446,7 @@ void Tokenizer::push_chunk(std::string_view text, const std::vector<Span>& spans
     for (; n > 0; --n) {
       const size_t begin = spans[k].begin, end = spans[k + n - 1].end;
       if (end - begin <= multiword_tokens_.longest() &&
-          multiword_tokens_.push_words(text.substr(begin, end - begin), previous_word(), doc,
-                                       scratch.lower))
+          multiword_tokens_.push_words(text.substr(begin, end - begin), doc, scratch.lower))
         break;
     }
     if (n > 0) {

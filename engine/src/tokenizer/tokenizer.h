@@ -24,7 +24,9 @@
 #include "base/conllu.h"
 #include "base/lexicon.h"
 #include "tokenizer/edge_filter.h"
+#include "tokenizer/clitic_chains.h"
 #include "tokenizer/multiword.h"
+#include "tokenizer/multiword_choice.h"
 #include "tokenizer/syllable_words.h"
 
 namespace parlune::detail {
@@ -54,12 +56,13 @@ struct TokenizerRules {
   bool joining_underscores = false;
   // HTML character references ("&#39;", "&quot;") are tokens of their own, a run of them one.
   bool character_references = false;
-  MultiwordContexts multiword_contexts;        // "des" after "avec": an article, not "de les"
+  MultiwordChoice multiword_choice;            // "des" after "mangé": an article, not "de les"
   CliticRuleMap clitic_rules;                  // "dárselo" -> "dar" "se" "lo", also unseen
   std::vector<std::string> clitic_exceptions;  // words the clitic rules leave alone
   CliticRuleMap
       token_rules;  // the same for tokens without a range: Polish "zrobiłem" -> "zrobił" "em"
   std::vector<std::string> token_rule_exceptions;
+  CliticChainRules clitic_chains;  // "dámelo" -> "da" "me" "lo", also where no rule was learnt
   SyllableWords syllable_words;  // Vietnamese "Hà Nội": blank-separated syllables of one word
 
   // Built-in rules for English-like text, before anything is learnt from a treebank.
@@ -135,8 +138,8 @@ class Tokenizer final : public Component {
                        bool use_special_cases) const;
   bool is_url(std::string_view s, std::string_view lower) const;
   void chunk_spans(std::string_view text, std::vector<Span>& out, bool use_special_cases) const;
-  // Appends the words of the word `piece` by the clitic rules (a multiword token) or its
-  // tokens by the token rules to `doc`; false when no rule fits.
+  // Appends the words of the word `piece` by the clitic rules or chains (a multiword token)
+  // or its tokens by the token rules to `doc`; false when no rule fits.
   bool push_rule_split(std::string_view piece, Doc& doc, Scratch& scratch) const;
   // Appends the tokens of a chunk's spans to `doc`, multiword tokens as their words.
   void push_chunk(std::string_view text, const std::vector<Span>& spans, Doc& doc,
@@ -149,6 +152,7 @@ class Tokenizer final : public Component {
   EdgeFilter special_case_edges_;
   MultiwordTable multiword_tokens_;
   CliticRules clitic_rules_, token_rules_;
+  CliticChains clitic_chains_;
   size_t longest_symbol_token_ = 0;        // capped, for prefix and suffix matching
   size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
   size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;

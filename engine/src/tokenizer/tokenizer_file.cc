@@ -26,12 +26,13 @@ void Tokenizer::write(BinaryWriter& out) const {
   }
   out.strings(rules_.multiword_clitics);
   out.u32(rules_.joining_hyphens);
-  write_multiword_contexts(out, rules_.multiword_contexts);
   write_clitic_rules(out, rules_.clitic_rules, rules_.clitic_exceptions);
   write_clitic_rules(out, rules_.token_rules, rules_.token_rule_exceptions);
   out.u8(rules_.joining_underscores ? 1 : 0);
   out.u8(rules_.character_references ? 1 : 0);
   rules_.syllable_words.write(out);
+  rules_.multiword_choice.write(out);
+  write_clitic_chains(out, rules_.clitic_chains);
 }
 
 std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
@@ -83,7 +84,6 @@ std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
     if (c.size() > kMaxMultiwordBytes) in.fail("a bad entry in its multiword clitics");
   r.joining_hyphens = in.u32();
   if (r.joining_hyphens & ~TokenizerRules::kAllJoiningHyphens) in.fail("unknown joining hyphens");
-  r.multiword_contexts = read_multiword_contexts(in);
   read_clitic_rules(in, r.clitic_rules, r.clitic_exceptions);
   read_clitic_rules(in, r.token_rules, r.token_rule_exceptions);
   const uint8_t underscores = in.u8();
@@ -93,6 +93,10 @@ std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
   if (references > 1) in.fail("unknown character references");
   r.character_references = references == 1;
   r.syllable_words = SyllableWords::read(in);
+  r.multiword_choice = MultiwordChoice::read(in);
+  for (const auto& form : r.multiword_choice.forms())
+    if (!r.multiword_tokens.count(form)) in.fail("an ambiguous form that is no multiword token");
+  r.clitic_chains = read_clitic_chains(in);
   return std::make_unique<Tokenizer>(std::move(r));
 }
 

@@ -283,6 +283,45 @@ std::vector<std::string> decide(const std::vector<std::string>& defaults,
   return {out.begin(), out.end()};
 }
 
+constexpr size_t kMaxChainHostBytes = 24;
+
+// The clitic chains of the language, with the verbs of the sentences that may be their hosts
+// and the words that they would split but the sentences write whole as their exceptions.
+CliticChainRules clitic_chains_of(const std::vector<ConlluSentence>& sentences,
+                                  std::string_view lang) {
+  CliticChainRules rules = common_clitic_chains(lang);
+  if (rules.empty()) return rules;
+  std::set<std::string> verbs;
+  for (const ConlluSentence& s : sentences)
+    for (const ConlluLine& l : s.lines)
+      if (l.kind == ConlluLine::Kind::Word && (l.cols[UPOS] == "VERB" || l.cols[UPOS] == "AUX") &&
+          l.cols[FORM].size() <= kMaxChainHostBytes)
+        verbs.insert(lower_utf8(l.cols[FORM]));
+  rules.verbs.assign(verbs.begin(), verbs.end());
+  const CliticChains chains(rules);
+  std::set<std::string> exceptions;
+  std::vector<std::string> words;
+  for (const ConlluSentence& s : sentences) {
+    size_t range_left = 0;
+    for (const ConlluLine& l : s.lines) {
+      if (l.kind == ConlluLine::Kind::MultiwordToken) {
+        const std::string& id = l.cols[ID];
+        const size_t dash = id.find('-');
+        range_left = std::stoul(id.substr(dash + 1)) - std::stoul(id.substr(0, dash)) + 1;
+      } else if (l.kind == ConlluLine::Kind::Word) {
+        if (range_left > 0) {
+          --range_left;
+          continue;
+        }
+        const std::string lower = lower_utf8(l.cols[FORM]);
+        if (chains.split_any(lower, words)) exceptions.insert(lower);
+      }
+    }
+  }
+  rules.exceptions.assign(exceptions.begin(), exceptions.end());
+  return rules;
+}
+
 }  // namespace
 
 Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const Lexicon& lexicon,
@@ -402,13 +441,14 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   LearntMultiwords multiwords = learn_multiwords(sentences);
   rules.multiword_tokens = std::move(multiwords.tokens);
   rules.multiword_clitics = std::move(multiwords.clitics);
-  rules.multiword_contexts = std::move(multiwords.contexts);
+  rules.multiword_choice = MultiwordChoice::train(sentences, multiwords.ambiguous, log);
   rules.clitic_rules = std::move(multiwords.clitic_rules.rules);
   rules.clitic_exceptions = std::move(multiwords.clitic_rules.exceptions);
   LearntCliticRules token_rules = learn_token_rules(chunks);
   rules.token_rules = std::move(token_rules.rules);
   rules.token_rule_exceptions = std::move(token_rules.exceptions);
   rules.syllable_words = SyllableWords::train(sentences, log);
+  rules.clitic_chains = clitic_chains_of(sentences, lexicon.lang);
 
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
@@ -416,7 +456,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       << rules.prefix_clitics.size() << " prefix clitics, " << rules.symbol_tokens.size()
       << " punctuation tokens, " << rules.special_cases.size() << " special cases, "
       << rules.multiword_tokens.size() << " multiword tokens, " << rules.multiword_clitics.size()
-      << " multiword clitics, " << rules.multiword_contexts.size() << " multiword contexts, "
+      << " multiword clitics, " << rules.clitic_chains.exceptions.size()
+      << " clitic chain exceptions, "
       << rules.clitic_rules.size() << " clitic rules (" << rules.clitic_exceptions.size()
       << " exceptions), joining hyphens " << rules.joining_hyphens << ", joining underscores "
       << rules.joining_underscores << ", character references " << rules.character_references

@@ -192,8 +192,8 @@ std::vector<std::string> shown_tokens(const Tokenizer& t, const std::string& tex
 }
 
 TEST(Tokenizer, LearnsMultiwordTokens) {
-  // "du" is always a range, "des" mostly an article; "don't" and "Bush's" are ranges whose
-  // words spell them.
+  // "du" is always a range, "des" mostly an article (a range or a word by its context);
+  // "don't" and "Bush's" are ranges whose words spell them.
   const std::string conllu =
       "1-2\tdu\t_\t_\t_\t_\t_\t_\t_\t_\n1\tde\t_\t_\t_\t_\t_\t_\t_\t_\n"
       "2\tle\t_\t_\t_\t_\t_\t_\t_\t_\n3\tpain\t_\t_\t_\t_\t_\t_\t_\t_\n"
@@ -207,7 +207,11 @@ TEST(Tokenizer, LearnsMultiwordTokens) {
   const Tokenizer t = Tokenizer::train(sentences_of(conllu, 2), log);
   EXPECT_EQ(
       t.rules().multiword_tokens,
-      (MultiwordMap{{"bush's", {"bush", "'s"}}, {"don't", {"do", "n't"}}, {"du", {"de", "le"}}}));
+      (MultiwordMap{{"bush's", {"bush", "'s"}},
+                    {"des", {"de", "les"}},
+                    {"don't", {"do", "n't"}},
+                    {"du", {"de", "le"}}}));
+  EXPECT_EQ(t.rules().multiword_choice.forms(), std::vector<std::string>{"des"});
   EXPECT_EQ(t.rules().multiword_clitics, (std::vector<std::string>{"'s", "n't"}));
 
   const std::string text = "Du pain, DU PAIN et des pommes du. Obama's dog doesn't";
@@ -287,29 +291,30 @@ TEST(Tokenizer, LearnsWhichCharactersJoinOrSplitWords) {
   }
 }
 
-TEST(Tokenizer, DecidesAmbiguousMultiwordTokensByThePreviousWord) {
-  // "des" is mostly "de les", but an article after "avec" and "a".
+TEST(Tokenizer, DecidesAmbiguousMultiwordTokensByTheWordsAround) {
+  // "des" is mostly "de les", but an article after "avec", after a verb, and at the start.
   auto range = [](const std::string& before, const std::string& after) {
     return "1\t" + before + "\t_\t_\t_\t_\t_\t_\t_\t_\n2-3\tdes\t_\t_\t_\t_\t_\t_\t_\t_\n" +
            "2\tde\t_\t_\t_\t_\t_\t_\t_\t_\n3\tles\t_\t_\t_\t_\t_\t_\t_\t_\n4\t" + after +
            "\t_\t_\t_\t_\t_\t_\t_\t_\n\n";
   };
   const std::string conllu = range("près", "maisons") + range("plupart", "gens") +
-                             range("parle", "amis") + sentence_of("avec des amis") +
-                             sentence_of("il a des amis");
+                             range("parle", "villes") + range("loin", "villes") +
+                             sentence_of("avec des amis") + sentence_of("il mange des pommes") +
+                             sentence_of("Des gens viennent");
   std::ostringstream log;
   const Tokenizer t = Tokenizer::train(sentences_of(conllu, 2), log);
-  EXPECT_EQ(t.rules().multiword_contexts,
-            (MultiwordContexts{{"des\ta", false}, {"des\tavec", false}}));
+  EXPECT_EQ(t.rules().multiword_choice.forms(), std::vector<std::string>{"des"});
   const struct {
     std::string text;
     std::vector<std::string> tokens;
   } cases[] = {
       {"Avec des amis", {"Avec", "des", "amis"}},
-      {"il a des amis", {"il", "a", "des", "amis"}},
-      {"près des amis", {"près", "[des] de", "les", "amis"}},
-      {"loin des amis", {"loin", "[des] de", "les", "amis"}},  // an unseen word: the usual reading
-      {"Des amis", {"[Des] De", "les", "amis"}},
+      {"elle mange des pommes", {"elle", "mange", "des", "pommes"}},
+      {"Des amis", {"Des", "amis"}},
+      {"près des villes", {"près", "[des] de", "les", "villes"}},
+      {"Près des maisons", {"Près", "[des] de", "les", "maisons"}},
+      {"la plupart des gens", {"la", "plupart", "[des] de", "les", "gens"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shown_tokens(t, c.text), c.tokens) << c.text;
@@ -412,7 +417,8 @@ TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
   rules.joining_hyphens = 0x5;
   rules.joining_underscores = true;
   rules.character_references = true;
-  rules.multiword_contexts["des\tavec"] = false;
+  rules.clitic_chains = common_clitic_chains("it");
+  rules.clitic_chains.exceptions = {"cautele"};
   rules.clitic_rules["lo\tr"] = {"r", {"lo"}};
   rules.clitic_exceptions = {"pelo"};
   rules.token_rules["em\tł"] = {"ł", {"em"}};
@@ -435,7 +441,7 @@ TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
 TEST(Tokenizer, RefusesFilesOfAnotherFormat) {
   BinaryWriter w;
   tiny_tokenizer().write(w);
-  for (uint32_t format : {0u, 1u, 3u}) {
+  for (uint32_t format : {0u, 2u, 4u}) {
     try {
       read_component_image("tokenizer", w.image("TOKN", format), "tokenizer.bin");
       ADD_FAILURE() << "no error for format " << format;
@@ -500,26 +506,10 @@ TEST(Tokenizer, RejectsBadCliticRules) {
   }
 }
 
-TEST(Tokenizer, RejectsBadMultiwordContextsAndHyphenKinds) {
-  const struct {
-    const char* name;
-    std::string context;
-    uint32_t hyphens;
-  } cases[] = {
-      {"no previous word part", "des", 0},
-      {"empty form", "\tavec", 0},
-      {"two tabs", "des\tavec\tlui", 0},
-      {"invalid UTF-8", "des\t\xC3", 0},
-      {"too long", "des\t" + std::string(65, 'a'), 0},
-      {"unknown hyphen kind", "des\tavec", 16},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TokenizerRules rules;
-    rules.multiword_contexts[c.context] = false;
-    rules.joining_hyphens = c.hyphens;
-    expect_damaged(rules);
-  }
+TEST(Tokenizer, RejectsUnknownHyphenKinds) {
+  TokenizerRules rules;
+  rules.joining_hyphens = 16;
+  expect_damaged(rules);
 }
 
 TEST(Tokenizer, RejectsBadMultiwordTokens) {
