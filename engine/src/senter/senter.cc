@@ -74,15 +74,33 @@ bool ends_sentence_mark(std::string_view text) {
   return false;
 }
 
-// A token after which a sentence may end: one with a sentence mark, a word followed by one
-// that does not go on in lower case, or a comma or hyphen followed by a capital a few words
-// (`since_start`, the token included) into the sentence.
+// A web or e-mail address: "http://www.x.com/a.htm", "<john@x.com>".
+bool is_address(std::string_view text) {
+  return text.size() > 4 && (text.find("://") != std::string_view::npos ||
+                             text.find('@') != std::string_view::npos ||
+                             text.compare(0, 4, "www.") == 0);
+}
+
+// Punctuation that may open a sentence: "(You don't ...", "** Disclaimer **", "-- Posted".
+bool opens(std::string_view next) {
+  static const std::string_view kOpening[] = {"(", "[", "<", "*", "-", "\"", "\u201C", "#", "_"};
+  for (std::string_view o : kOpening)
+    if (next.compare(0, o.size(), o) == 0) return true;
+  return false;
+}
+
+// A token after which a sentence may end: one with a sentence mark, any token before a
+// capital or a digit, a word before opening punctuation, an address, or a comma or hyphen
+// followed by a capital a few words (`since_start`, the token included) into the sentence.
 bool is_candidate(std::string_view text, std::string_view next, size_t since_start) {
   if (ends_sentence_mark(text)) return true;
   const char following = kind_of(next);
   // A greeting or signature line of a few words: "Vince," "Are you ...", "Thanks -" "Davis".
   if ((text == "," || text == "-") && following == 'X') return since_start <= kGreetingWords;
-  return ends_word(text) && following != 'x' && following != 'p';
+  // Lines of e-mails and web pages that end without a mark: an address, a list of links.
+  if (is_address(text)) return true;
+  if (following == 'X' || following == 'd') return true;
+  return ends_word(text) && following != 'x' && (following != 'p' || opens(next));
 }
 
 // The words of a running text: forms and their following blanks.

@@ -93,6 +93,30 @@ TEST(Senter, SplitsItemsHeadingsAndAbbreviations) {
   for (const Case& c : cases) EXPECT_EQ(split(*senter, c.paragraph), c.sentences) << c.paragraph;
 }
 
+// Lines of e-mails and web pages end without a mark: after an address (the next line also in
+// lower case), before opening punctuation, before a capital after a symbol.
+TEST(Senter, SplitsAfterAddressesAndBeforeOpeningPunctuation) {
+  const char* const people[] = {"john", "mary", "ann", "bob", "sue", "tom"};
+  std::vector<std::vector<std::string>> docs;
+  for (int d = 0; d < 30; ++d) {
+    const std::string who = people[d % 6];
+    docs.push_back({"Write to " + who + "@mail.com", "see you on day " + std::to_string(d % 9),
+                    "Read the notes", "( they are short )", "Fine by me ** " + who + " **",
+                    "Thanks " + who + " ."});
+  }
+  std::ostringstream log;
+  const auto senter = Senter::train(treebank(docs), {}, log);
+  struct Case {
+    const char* paragraph;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {"Write to sue@mail.com see you on day 4", {"Write to sue@mail.com", "see you on day 4"}},
+      {"Read the notes ( they are short )", {"Read the notes", "( they are short )"}},
+      {"Fine by me ** ann ** Thanks bob .", {"Fine by me ** ann **", "Thanks bob ."}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split(*senter, c.paragraph), c.sentences) << c.paragraph;
+}
+
 // A file holds the weights and the abbreviations, checked on reading; one without them is
 // refused.
 TEST(Senter, RefusesMissingAndBadAbbreviations) {
