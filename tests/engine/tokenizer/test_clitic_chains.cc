@@ -8,6 +8,7 @@
 #include "model/components.h"
 #include "tokenizer/clitic_chains.h"
 #include "tokenizer/tokenizer.h"
+#include "tokenizer/expect_damaged_tokenizer.h"
 
 using namespace parlune::detail;
 
@@ -148,15 +149,7 @@ TEST(CliticChains, RejectsBadTables) {
     TokenizerRules rules;
     rules.clitic_chains.firsts = c.firsts;
     rules.clitic_chains.exceptions = c.exceptions;
-    BinaryWriter w;
-    Tokenizer(rules).write(w);
-    try {
-      read_component_image("tokenizer", component_image("tokenizer", w), "tokenizer.bin");
-      ADD_FAILURE() << "no error";
-    } catch (const parlune::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("tokenizer.bin is damaged"), std::string::npos)
-          << e.what();
-    }
+    parlune::test::expect_damaged(rules);
   }
 }
 

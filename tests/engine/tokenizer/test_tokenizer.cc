@@ -6,9 +6,11 @@
 #include "base/conllu.h"
 #include "model/components.h"
 #include "test_support.h"
+#include "tokenizer/expect_damaged_tokenizer.h"
 #include "tokenizer/tokenizer.h"
 
 using namespace parlune::detail;
+using parlune::test::expect_damaged;
 
 namespace {
 
@@ -450,19 +452,6 @@ TEST(Tokenizer, RefusesFilesOfAnotherFormat) {
                 std::string::npos)
           << e.what();
     }
-  }
-}
-
-// A tokenizer file holding `rules` is refused as damaged.
-void expect_damaged(const TokenizerRules& rules) {
-  BinaryWriter w;
-  Tokenizer(rules).write(w);
-  try {
-    read_component_image("tokenizer", component_image("tokenizer", w), "tokenizer.bin");
-    ADD_FAILURE() << "no error";
-  } catch (const parlune::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("tokenizer.bin is damaged"), std::string::npos)
-        << e.what();
   }
 }
 
