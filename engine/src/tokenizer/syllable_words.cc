@@ -127,22 +127,25 @@ void SyllableWords::decide(const Run& run, std::vector<unsigned char>& inside) c
   inside.assign(run.lower.empty() ? 0 : run.lower.size() - 1, 0);
   if (inside.empty()) return;
   std::vector<uint64_t> keys;
-  std::string word = run.lower[0];
-  size_t length = 1;
+  WordSoFar word{run.lower[0]};
   int32_t scores[2];
   for (size_t i = 0; i + 1 < run.lower.size(); ++i) {
-    features(run, i, word, length, dictionary_, keys);
+    features(run, i, word.text, word.length, dictionary_, keys);
     scores[0] = scores[1] = 0;
     weights_.add(keys.data(), keys.size(), scores);
-    inside[i] = scores[1] > scores[0] && length < kMaxSyllables;
-    if (inside[i]) {
-      word += ' ';
-      word += run.lower[i + 1];
-      ++length;
-    } else {
-      word = run.lower[i + 1];
-      length = 1;
-    }
+    inside[i] = scores[1] > scores[0] && word.length < kMaxSyllables;
+    word.step(inside[i], run.lower[i + 1]);
+  }
+}
+
+void SyllableWords::WordSoFar::step(bool inside, const std::string& next) {
+  if (inside) {
+    text += ' ';
+    text += next;
+    ++length;
+  } else {
+    text = next;
+    length = 1;
   }
 }
 

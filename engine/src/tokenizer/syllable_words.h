@@ -54,6 +54,13 @@ class SyllableWords {
     std::vector<char> shapes;
     void set(const std::vector<std::string_view>& written);
   };
+  // The word read so far: lower case, syllables joined by one blank, and its syllable count.
+  struct WordSoFar {
+    std::string text;
+    size_t length = 1;
+    // Passes the blank before `next`: inside a word it extends the word, else starts one.
+    void step(bool inside, const std::string& next);
+  };
   // Features of the blank after run.syllables[i], where `word` (lower case) is the word read
   // so far, ending with that syllable, and `length` its number of syllables.
   static void features(const Run& run, size_t i, const std::string& word, size_t length,

@@ -103,22 +103,14 @@ SyllableWords SyllableWords::train(const std::vector<ConlluSentence>& sentences,
       const Sequence& seq = sequences[q];
       written.assign(seq.syllables.begin(), seq.syllables.end());
       run.set(written);
-      std::string word = run.lower[0];
-      size_t length = 1;
+      WordSoFar word{run.lower[0]};
       for (size_t i = 0; i + 1 < run.lower.size(); ++i) {
-        features(run, i, word, length, folds[seq.fold], keys);
+        features(run, i, word.text, word.length, folds[seq.fold], keys);
         trainer.tick();
         trainer.score(keys.data(), keys.size(), scores);
         const uint32_t guess = scores[1] > scores[0] ? 1 : 0;
         trainer.update(keys.data(), keys.size(), seq.inside[i], guess);
-        if (seq.inside[i]) {
-          word += ' ';
-          word += run.lower[i + 1];
-          ++length;
-        } else {
-          word = run.lower[i + 1];
-          length = 1;
-        }
+        word.step(seq.inside[i], run.lower[i + 1]);
       }
     }
   }
