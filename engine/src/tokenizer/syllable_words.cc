@@ -37,16 +37,25 @@ enum Kind : uint64_t {
   kDictionaryShapes,
   kNextSingle,
   kWordSingle,
+  kRoles,
 };
 
-// 'C' capitalised, 'l' lower-case letter, 'D' digit, 'p' anything else.
+// 'U' two or more letters, all capitals ("HCM"), 'C' capitalised, 'l' lower-case letter,
+// 'D' digit, 'p' anything else.
 char shape_of(std::string_view written, std::string_view lower) {
   size_t i = 0, j = 0;
   const char32_t c = next_code_point(written, i);
   const CharClass k = char_class(c);
   if (k == CharClass::Digit) return 'D';
   if (k != CharClass::Letter) return 'p';
-  return next_code_point(lower, j) != c ? 'C' : 'l';
+  if (next_code_point(lower, j) == c) return 'l';
+  if (i == written.size()) return 'C';
+  while (i < written.size()) {
+    const char32_t d = next_code_point(written, i);
+    const char32_t e = next_code_point(lower, j);
+    if (d == e) return 'C';  // a lower-case letter or no letter
+  }
+  return 'U';
 }
 
 uint64_t key(Kind kind, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
@@ -60,9 +69,15 @@ void SyllableDictionary::add_word(const std::string& lower) {
     singles.insert(lower);
     return;
   }
+  size_t from = 0;
   for (size_t blank = lower.find(' '); blank != std::string::npos;
-       blank = lower.find(' ', blank + 1))
+       blank = lower.find(' ', from)) {
     prefixes.insert(lower.substr(0, blank));
+    heads.insert(lower.substr(from, blank - from));
+    from = blank + 1;
+    const size_t end = lower.find(' ', from);
+    tails.insert(lower.substr(from, end == std::string::npos ? end : end - from));
+  }
   words.insert(lower);
 }
 
@@ -121,6 +136,11 @@ void SyllableWords::features(const Run& run, size_t i, const std::string& word, 
   out.push_back(key(kDictionaryShapes, known * 4 + begins * 2 + next_known, shapes & 0xFFFF00));
   out.push_back(key(kNextSingle, dictionary.singles.count(run.lower[i + 1])));
   out.push_back(key(kWordSingle, dictionary.singles.count(word), known));
+  const uint64_t roles = dictionary.heads.count(run.lower[i]) * 8 +
+                         dictionary.tails.count(run.lower[i + 1]) * 4 +
+                         dictionary.singles.count(run.lower[i]) * 2 +
+                         dictionary.singles.count(run.lower[i + 1]);
+  out.push_back(key(kRoles, roles));
 }
 
 void SyllableWords::decide(const Run& run, std::vector<unsigned char>& inside) const {
@@ -133,7 +153,8 @@ void SyllableWords::decide(const Run& run, std::vector<unsigned char>& inside) c
     features(run, i, word.text, word.length, dictionary_, keys);
     scores[0] = scores[1] = 0;
     weights_.add(keys.data(), keys.size(), scores);
-    inside[i] = scores[1] > scores[0] && word.length < kMaxSyllables;
+    inside[i] = scores[1] > scores[0] && word.length < kMaxSyllables &&
+                run.shapes[i] != 'p' && run.shapes[i + 1] != 'p';
     word.step(inside[i], run.lower[i + 1]);
   }
 }

@@ -3,8 +3,10 @@
 //
 // After the tokenizer has cut the text at blanks, a binary averaged perceptron decides, left
 // to right, for every single blank between two tokens whether it lies inside a word. Its
-// features are the syllables around the blank, their shapes, and whether the word read so
-// far plus the next syllable is (or begins) a word of the treebank's dictionary. During
+// features are the syllables around the blank, their shapes (acronyms such as "HCM" apart),
+// whether the word read so far plus the next syllable is (or begins) a word of the treebank's
+// dictionary, and whether the two syllables begin, continue or make words there. A syllable
+// of punctuation alone joins nothing, though the treebank may join it ("8 – 2003"). During
 // training the dictionary features of a sentence come from the other folds of the treebank
 // only, so that the perceptron learns how far to trust a dictionary that misses words.
 #pragma once
@@ -28,6 +30,8 @@ struct SyllableDictionary {
   std::unordered_set<std::string> words;     // words of two or more syllables: "hà nội"
   std::unordered_set<std::string> prefixes;  // their proper prefixes: "hà"
   std::unordered_set<std::string> singles;   // words of one syllable: "nhớ"
+  std::unordered_set<std::string> heads;     // syllables that some word continues: "hà"
+  std::unordered_set<std::string> tails;     // syllables that continue some word: "nội"
 
   void add_word(const std::string& lower);
 };

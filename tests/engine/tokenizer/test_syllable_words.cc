@@ -23,6 +23,7 @@ std::vector<ConlluSentence> syllable_treebank() {
       {"Chủ tịch", "ở", "thủ đô", "."},
       {"Nhà", "tôi", "ở", "Việt Nam", "."},
       {"Anh", "ấy", "là", "chủ tịch", "của", "Hà Nội", "."},
+      {"Ngày", "8 - 9", "ở", "Hà Nội", "."},
   };
   std::string conllu;
   for (int copy = 0; copy < 5; ++copy)
@@ -80,10 +81,32 @@ TEST(SyllableWords, JoinsTheSyllablesOfWordsAsTheTreebankDoes) {
       {"a line break neither", "Hà\nNội", {"Hà", "\n", "Nội"}},
       {"punctuation without a blank", "Hà,Nội", {"Hà", ",", "Nội"}},
       {"single syllables stay", "Tôi nhớ lời anh", {"Tôi", "nhớ", "lời", "anh"}},
+      {"punctuation joins nothing, though the treebank joins it",
+       "Ngày 8 - 9 ở Hà Nội .",
+       {"Ngày", "8", "-", "9", "ở", "Hà Nội", "."}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(tokens_of(syllable_tokenizer(), c.text), c.tokens) << c.name;
   EXPECT_FALSE(syllable_tokenizer().rules().syllable_words.empty());
+}
+
+TEST(SyllableWords, DictionaryKnowsWhereSyllablesStandInWords) {
+  SyllableDictionary d;
+  for (const char* w : {"chủ tịch nước", "hà nội", "tôi"}) d.add_word(w);
+  struct Case {
+    const char* syllable;
+    bool head, tail, single;
+  } cases[] = {
+      {"chủ", true, false, false}, {"tịch", true, true, false}, {"nước", false, true, false},
+      {"hà", true, false, false},  {"nội", false, true, false}, {"tôi", false, false, true},
+      {"anh", false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(d.heads.count(c.syllable), c.head) << c.syllable;
+    EXPECT_EQ(d.tails.count(c.syllable), c.tail) << c.syllable;
+    EXPECT_EQ(d.singles.count(c.syllable), c.single) << c.syllable;
+  }
+  EXPECT_EQ(d.prefixes, (std::unordered_set<std::string>{"chủ", "chủ tịch", "hà"}));
 }
 
 TEST(SyllableWords, TreebanksWithoutSuchWordsLearnNothing) {
