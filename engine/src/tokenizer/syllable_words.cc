@@ -64,6 +64,25 @@ uint64_t key(Kind kind, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
 
 }  // namespace
 
+void SyllableDictionary::lower(std::string_view written, std::string& out) {
+  lower_utf8(written, out);
+  // Ơ and Ư (U+01A0, U+01AF), and the letters with marks of Latin Extended Additional
+  // (U+1E00-U+1E95, U+1EA0-U+1EFF) whose capitals are even and lower case the next code point:
+  // in UTF-8 that is one more in the last byte.
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    const unsigned char lead = out[i], second = out[i + 1];
+    if (lead == 0xC6 && (second == 0xA0 || second == 0xAF)) {
+      ++out[i + 1];
+    } else if (lead == 0xE1 && i + 2 < out.size()) {
+      const unsigned char last = out[i + 2];
+      const char32_t c = 0x1000 | ((second & 0x3F) << 6) | (last & 0x3F);
+      if (c % 2 == 0 && ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF)))
+        ++out[i + 2];
+      i += 2;
+    }
+  }
+}
+
 void SyllableDictionary::add_word(const std::string& lower) {
   if (lower.find(' ') == std::string::npos) {
     singles.insert(lower);
@@ -86,7 +105,7 @@ void SyllableWords::Run::set(const std::vector<std::string_view>& written) {
   lower.resize(written.size());
   shapes.resize(written.size());
   for (size_t k = 0; k < written.size(); ++k) {
-    lower_utf8(written[k], lower[k]);
+    SyllableDictionary::lower(written[k], lower[k]);
     shapes[k] = shape_of(written[k], lower[k]);
   }
 }

@@ -34,6 +34,9 @@ struct SyllableDictionary {
   std::unordered_set<std::string> tails;     // syllables that continue some word: "nội"
 
   void add_word(const std::string& lower);
+  // The lower case of `written` that the dictionary and the features use: lower_utf8's, and
+  // also of the Vietnamese capitals it leaves ("Ủy" -> "ủy", "Ư", "Ơ").
+  static void lower(std::string_view written, std::string& out);
 };
 
 class SyllableWords {

@@ -2,7 +2,6 @@
 #include <ostream>
 #include <random>
 
-#include "base/text_features.h"
 #include "learn/perceptron.h"
 #include "tokenizer/syllable_words.h"
 
@@ -79,7 +78,7 @@ SyllableWords SyllableWords::train(const std::vector<ConlluSentence>& sentences,
     const int fold = static_cast<int>(s % kFolds);
     for (const ConlluLine& l : sentences[s].lines) {
       if (l.kind != ConlluLine::Kind::Word) continue;
-      lower_utf8(l.cols[FORM], lower);
+      SyllableDictionary::lower(l.cols[FORM], lower);
       if (lower.front() == ' ' || lower.back() == ' ' || lower.find("  ") != std::string::npos)
         continue;
       result.dictionary_.add_word(lower);

@@ -109,6 +109,38 @@ TEST(SyllableWords, DictionaryKnowsWhereSyllablesStandInWords) {
   EXPECT_EQ(d.prefixes, (std::unordered_set<std::string>{"chủ", "chủ tịch", "hà"}));
 }
 
+TEST(SyllableWords, LowerCaseOfVietnameseCapitals) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Ủy ban", "ủy ban"}, {"ƯỚC", "ước"},   {"Ơn", "ơn"},         {"HÀ NỘI", "hà nội"},
+      {"ĐẢNG", "đảng"},     {"Ỹ", "ỹ"},       {"Ḁ", "ḁ"},           {"ủy ơn ư", "ủy ơn ư"},
+      {"ẞ", "ẞ"},           {"Ⴀ", "Ⴀ"},       {"New York", "new york"},
+  };
+  std::string lower;
+  for (const auto& [written, expected] : cases) {
+    SyllableDictionary::lower(written, lower);
+    EXPECT_EQ(lower, expected) << written;
+  }
+}
+
+TEST(SyllableWords, ShapesOfSyllables) {
+  struct Case {
+    std::string_view syllable;
+    char shape;
+  } cases[] = {
+      {"HCM", 'U'}, {"LBKT", 'U'}, {"ĐẢNG", 'U'}, {"TP.", 'C'}, {"Hà", 'C'}, {"H", 'C'},
+      {"A5", 'C'},  {"hà", 'l'},   {"ủy", 'l'},   {"8", 'D'},   {"-", 'p'},  {"–", 'p'},
+  };
+  std::vector<std::string_view> written;
+  std::string expected;
+  for (const Case& c : cases) {
+    written.push_back(c.syllable);
+    expected += c.shape;
+  }
+  SyllableWords::Run run;
+  run.set(written);
+  EXPECT_EQ(std::string(run.shapes.begin(), run.shapes.end()), expected);
+}
+
 TEST(SyllableWords, TreebanksWithoutSuchWordsLearnNothing) {
   std::ostringstream log;
   const Tokenizer english =
