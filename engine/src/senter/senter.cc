@@ -22,6 +22,7 @@ constexpr size_t kBlockSentences = 10;
 constexpr size_t kMaxAbbreviations = 20000;
 constexpr size_t kMaxAbbreviationBytes = 64;
 constexpr size_t kGreetingWords = 3;  // "Hi Vince ,"
+constexpr double kDevNoise = 0.25;    // dev boundary F1 points
 
 // 'X' for a capital letter, 'x' for any other; `letter` holds one letter.
 char letter_case(std::string_view letter) {
@@ -89,18 +90,22 @@ bool opens(std::string_view next) {
   return false;
 }
 
-// A token after which a sentence may end: one with a sentence mark, any token before a
-// capital or a digit, a word before opening punctuation, an address, or a comma or hyphen
-// followed by a capital a few words (`since_start`, the token included) into the sentence.
-bool is_candidate(std::string_view text, std::string_view next, size_t since_start) {
+// A token after which a sentence may end: one with a sentence mark, a word before one that
+// does not go on in lower case, or a comma or hyphen followed by a capital a few words
+// (`since_start`, the token included) into the sentence; and of the kinds in `allowed`
+// (Senter::Candidates), an address, a word before opening punctuation, or any other token
+// before a capital or a digit.
+bool is_candidate(std::string_view text, std::string_view next, size_t since_start,
+                  uint8_t allowed) {
   if (ends_sentence_mark(text)) return true;
   const char following = kind_of(next);
   // A greeting or signature line of a few words: "Vince," "Are you ...", "Thanks -" "Davis".
   if ((text == "," || text == "-") && following == 'X') return since_start <= kGreetingWords;
   // Lines of e-mails and web pages that end without a mark: an address, a list of links.
-  if (is_address(text)) return true;
-  if (following == 'X' || following == 'd') return true;
-  return ends_word(text) && following != 'x' && (following != 'p' || opens(next));
+  if ((allowed & Senter::kAfterAddress) && is_address(text)) return true;
+  if ((allowed & Senter::kAfterAnyToken) && (following == 'X' || following == 'd')) return true;
+  if (!ends_word(text) || following == 'x') return false;
+  return following != 'p' || ((allowed & Senter::kBeforeOpening) && opens(next));
 }
 
 // The words of a running text: forms and their following blanks.
@@ -199,10 +204,18 @@ void outline_features(const std::vector<const std::string*>& words, size_t i, si
   out.push_back(feature(17, abbreviation ? "abbr" : "word", length + shape));
 }
 
-struct Text {
+}  // namespace
+
+// A running text with gold tokens: its words, whether a blank follows each and whether each
+// starts a sentence.
+struct SenterText {
   std::vector<std::string> words;
   std::vector<unsigned char> spaced, starts;
 };
+
+namespace {
+
+using Text = SenterText;
 
 std::vector<Text> texts_of(const std::vector<std::vector<const ConlluSentence*>>& groups) {
   std::vector<Text> out;
@@ -287,7 +300,7 @@ void Senter::process(Doc& doc) const {
   int32_t scores[2];
   size_t since_start = 1;
   for (size_t k = 0; k + 1 < words.size(); ++k, ++since_start) {
-    if (!is_candidate(*words[k], *words[k + 1], since_start)) continue;
+    if (!is_candidate(*words[k], *words[k + 1], since_start, candidates_)) continue;
     features_at(words, spaced, k, since_start, features, lower);
     scores[0] = scores[1] = 0;
     weights_.add(features.data(), features.size(), scores);
@@ -328,16 +341,7 @@ std::unordered_set<std::string> mine_abbreviations(const std::vector<Text>& text
 
 }  // namespace
 
-std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
-                                      const std::vector<ConlluSentence>& dev,
-                                      const Lexicon& lexicon, std::ostream& log) {
-  std::unique_ptr<Senter> senter(new Senter());
-  const std::vector<Text> texts = texts_of(running_texts(train));
-  senter->abbreviations_ = mine_abbreviations(texts);
-  if (!lexicon.lang.empty())
-    for (std::string& a : common_abbreviations(lexicon.lang))
-      if (senter->abbreviations_.size() < kMaxAbbreviations)
-        senter->abbreviations_.insert(std::move(a));
+void Senter::learn(const std::vector<SenterText>& texts) {
   PerceptronTrainer trainer(2);
   std::vector<size_t> order(texts.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -352,8 +356,8 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
       const auto words = pointers(text.words);
       size_t since_start = 1;
       for (size_t k = 0; k + 1 < words.size(); ++k, ++since_start) {
-        if (!is_candidate(*words[k], *words[k + 1], since_start)) continue;
-        senter->features_at(words, text.spaced, k, since_start, features, lower);
+        if (!is_candidate(*words[k], *words[k + 1], since_start, candidates_)) continue;
+        features_at(words, text.spaced, k, since_start, features, lower);
         trainer.tick();
         trainer.score(features.data(), features.size(), scores);
         const uint32_t guess = scores[1] > scores[0] ? 1 : 0;
@@ -362,11 +366,15 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
       }
     }
   }
-  senter->weights_ = trainer.averaged(kMinShare);
+  weights_ = trainer.averaged(kMinShare);
+}
 
-  // Boundary accuracy on dev, for the log.
+namespace {
+
+// Boundary F1 (in %) of a splitter on running texts with gold tokens; 0 without boundaries.
+double boundary_f1(const Senter& senter, const std::vector<Text>& texts) {
   size_t gold = 0, found = 0, right = 0;
-  for (const Text& text : texts_of(running_texts(dev))) {
+  for (const Text& text : texts) {
     Doc doc;
     doc.tokens.resize(text.words.size());
     for (size_t k = 0; k < text.words.size(); ++k) {
@@ -374,17 +382,70 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
       doc.tokens[k].space_after = text.spaced[k] != 0;
     }
     doc.is_space.assign(doc.tokens.size(), 0);
-    senter->process(doc);
+    senter.process(doc);
     for (size_t k = 1; k < doc.tokens.size(); ++k) {
       gold += text.starts[k];
       found += doc.tokens[k].sent_start;
       right += text.starts[k] && doc.tokens[k].sent_start;
     }
   }
-  log << "senter: " << senter->weights_.feature_count() << " features";
-  if (gold + found) log << ", dev boundary F1 " << 200.0 * right / (gold + found) << "%";
-  log << "\n";
-  return senter;
+  return gold + found ? 200.0 * right / (gold + found) : 0;
+}
+
+std::string kinds_name(uint8_t candidates) {
+  std::string out;
+  if (candidates & Senter::kAfterAddress) out += " after addresses,";
+  if (candidates & Senter::kBeforeOpening) out += " before opening punctuation,";
+  if (candidates & Senter::kAfterAnyToken) out += " after any token before a capital or digit,";
+  if (out.empty()) return "none";
+  out.pop_back();
+  return out.substr(1);
+}
+
+}  // namespace
+
+std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
+                                      const std::vector<ConlluSentence>& dev,
+                                      const Lexicon& lexicon, std::ostream& log) {
+  const std::vector<Text> texts = texts_of(running_texts(train));
+  std::unordered_set<std::string> abbreviations = mine_abbreviations(texts);
+  if (!lexicon.lang.empty())
+    for (std::string& a : common_abbreviations(lexicon.lang))
+      if (abbreviations.size() < kMaxAbbreviations) abbreviations.insert(std::move(a));
+  const std::vector<Text> dev_texts = texts_of(running_texts(dev));
+  // Every choice of the optional candidates, all first: dev keeps the first of the best when it
+  // beats all by more than kDevNoise points (smaller differences are a boundary or two).
+  static const uint8_t kChoices[] = {
+      kAfterAddress | kBeforeOpening | kAfterAnyToken,
+      kAfterAddress | kBeforeOpening,
+      kAfterAddress | kAfterAnyToken,
+      kBeforeOpening | kAfterAnyToken,
+      kAfterAddress,
+      kBeforeOpening,
+      kAfterAnyToken,
+      0};
+  std::unique_ptr<Senter> best;
+  double best_f1 = 0, all_f1 = 0;
+  for (uint8_t choice : kChoices) {
+    std::unique_ptr<Senter> senter(new Senter());
+    senter->abbreviations_ = abbreviations;
+    senter->candidates_ = choice;
+    senter->learn(texts);
+    if (dev_texts.empty()) {
+      log << "senter: " << senter->weights_.feature_count() << " features, every candidate\n";
+      return senter;
+    }
+    const double f1 = boundary_f1(*senter, dev_texts);
+    log << "senter: candidates " << kinds_name(choice) << ": dev boundary F1 " << f1 << "%\n";
+    if (!best) all_f1 = f1;
+    if (!best || (f1 > best_f1 && f1 > all_f1 + kDevNoise)) {
+      best_f1 = f1;
+      best = std::move(senter);
+    }
+  }
+  log << "senter: " << best->weights_.feature_count() << " features, candidates "
+      << kinds_name(best->candidates_) << ", dev boundary F1 " << best_f1 << "%\n";
+  return best;
 }
 
 void Senter::write(BinaryWriter& out) const {
@@ -392,6 +453,7 @@ void Senter::write(BinaryWriter& out) const {
   std::vector<std::string> sorted(abbreviations_.begin(), abbreviations_.end());
   std::sort(sorted.begin(), sorted.end());
   out.strings(sorted);
+  out.u8(candidates_);
 }
 
 std::unique_ptr<Senter> Senter::read(BinaryReader& in) {
@@ -406,6 +468,8 @@ std::unique_ptr<Senter> Senter::read(BinaryReader& in) {
       in.fail("a bad abbreviation");
     if (!senter->abbreviations_.insert(std::move(word)).second) in.fail("a repeated abbreviation");
   }
+  senter->candidates_ = in.u8();
+  if (senter->candidates_ & ~kAllCandidates) in.fail("unknown kinds of sentence boundaries");
   return senter;
 }
 

@@ -15,9 +15,19 @@
 
 namespace parlune::detail {
 
+struct SenterText;
+
 class Senter final : public Component {
  public:
   static constexpr const char* kName = "senter";
+  // Tokens after which a sentence may end besides those with a sentence mark, words before a
+  // word that does not go on in lower case, and greeting commas; dev chooses them per language.
+  enum Candidates : uint8_t {
+    kAfterAddress = 1,   // a web or e-mail address
+    kBeforeOpening = 2,  // a word before opening punctuation: "(", "**", "--"
+    kAfterAnyToken = 4,  // any other token before a capital or a digit
+    kAllCandidates = 7,
+  };
 
   // Learns from the training sentences, read as running text (documents, paragraphs or
   // blocks of sentences); `dev` serves the log only. Deterministic.
@@ -45,9 +55,12 @@ class Senter final : public Component {
   void features_at(const std::vector<const std::string*>& words,
                    const std::vector<unsigned char>& spaced, size_t k, size_t since_start,
                    std::vector<uint64_t>& out, std::string& lower) const;
+  // Learns the weights for the candidates in candidates_ from running texts.
+  void learn(const std::vector<SenterText>& texts);
 
   SparseWeights weights_;                          // class 1: a sentence starts after the token
   std::unordered_set<std::string> abbreviations_;  // lower case, ending in "."
+  uint8_t candidates_ = kAllCandidates;            // Candidates
 };
 
 // Running texts made of the gold sentences: a document, else a paragraph, else a block of

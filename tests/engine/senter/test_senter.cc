@@ -93,28 +93,68 @@ TEST(Senter, SplitsItemsHeadingsAndAbbreviations) {
   for (const Case& c : cases) EXPECT_EQ(split(*senter, c.paragraph), c.sentences) << c.paragraph;
 }
 
-// Lines of e-mails and web pages end without a mark: after an address (the next line also in
-// lower case), before opening punctuation, before a capital after a symbol.
-TEST(Senter, SplitsAfterAddressesAndBeforeOpeningPunctuation) {
+// Documents of e-mail lines; `whole_lines` joins the line after an address and the one in
+// brackets to the line before them.
+std::vector<std::vector<std::string>> mail_docs(int count, bool whole_lines) {
   const char* const people[] = {"john", "mary", "ann", "bob", "sue", "tom"};
   std::vector<std::vector<std::string>> docs;
-  for (int d = 0; d < 30; ++d) {
+  for (int d = 0; d < count; ++d) {
     const std::string who = people[d % 6];
-    docs.push_back({"Write to " + who + "@mail.com", "see you on day " + std::to_string(d % 9),
-                    "Read the notes", "( they are short )", "Fine by me ** " + who + " **",
-                    "Thanks " + who + " ."});
+    const std::string address = "Write to " + who + "@mail.com";
+    const std::string day = "see you on day " + std::to_string(d % 9);
+    const std::string notes = "Read the notes";
+    const std::string brackets = "( they are short )";
+    std::vector<std::string> doc;
+    if (whole_lines)
+      doc = {address + " " + day, notes + " " + brackets};
+    else
+      doc = {address, day, notes, brackets};
+    doc.push_back("Fine by me ** " + who + " **");
+    doc.push_back("Thanks " + who + " .");
+    docs.push_back(doc);
   }
+  return docs;
+}
+
+// Lines of e-mails and web pages end without a mark: after an address (the next line also in
+// lower case), before opening punctuation, before a capital after a symbol. Dev text that
+// never ends a sentence there takes the first two kinds of candidates away.
+TEST(Senter, SplitsAfterAddressesAndBeforeOpeningPunctuationAsDevShows) {
   std::ostringstream log;
-  const auto senter = Senter::train(treebank(docs), {}, log);
+  const auto train = treebank(mail_docs(30, false));
+  const auto split_lines = Senter::train(train, {}, log);
+  const auto dev_lines = Senter::train(train, treebank(mail_docs(12, false)), log);
+  const auto dev_joined = Senter::train(train, treebank(mail_docs(12, true)), log);
   struct Case {
+    const Senter* senter;
     const char* paragraph;
     std::vector<std::string> sentences;
   } cases[] = {
-      {"Write to sue@mail.com see you on day 4", {"Write to sue@mail.com", "see you on day 4"}},
-      {"Read the notes ( they are short )", {"Read the notes", "( they are short )"}},
-      {"Fine by me ** ann ** Thanks bob .", {"Fine by me ** ann **", "Thanks bob ."}},
+      {split_lines.get(), "Write to sue@mail.com see you on day 4",
+       {"Write to sue@mail.com", "see you on day 4"}},
+      {split_lines.get(), "Read the notes ( they are short )",
+       {"Read the notes", "( they are short )"}},
+      {split_lines.get(), "Fine by me ** ann ** Thanks bob .",
+       {"Fine by me ** ann **", "Thanks bob ."}},
+      {dev_lines.get(), "Write to sue@mail.com see you on day 4",
+       {"Write to sue@mail.com", "see you on day 4"}},
+      {dev_lines.get(), "Read the notes ( they are short )",
+       {"Read the notes", "( they are short )"}},
+      {dev_joined.get(), "Write to sue@mail.com see you on day 4",
+       {"Write to sue@mail.com see you on day 4"}},
+      {dev_joined.get(), "Read the notes ( they are short )",
+       {"Read the notes ( they are short )"}},
+      {dev_joined.get(), "Fine by me ** ann ** Thanks bob .",
+       {"Fine by me ** ann **", "Thanks bob ."}},
   };
-  for (const Case& c : cases) EXPECT_EQ(split(*senter, c.paragraph), c.sentences) << c.paragraph;
+  for (const Case& c : cases) EXPECT_EQ(split(*c.senter, c.paragraph), c.sentences) << c.paragraph;
+
+  // The choice is kept in the file.
+  BinaryWriter written;
+  dev_joined->write(written);
+  const auto read = read_component_image("senter", component_image("senter", written), "senter.bin");
+  EXPECT_EQ(split(dynamic_cast<const Senter&>(*read), "Read the notes ( they are short )"),
+            std::vector<std::string>{"Read the notes ( they are short )"});
 }
 
 // A file holds the weights and the abbreviations, checked on reading; one without them is
@@ -147,8 +187,36 @@ TEST(Senter, RefusesMissingAndBadAbbreviations) {
   BinaryWriter repeated;
   weights.write(repeated);
   repeated.strings({"etc.", "etc."});
+  repeated.u8(Senter::kAllCandidates);
   EXPECT_THROW(read_component_image("senter", component_image("senter", repeated), "senter.bin"),
                parlune::Error);
+}
+
+// The kinds of candidates a file allows: known bits only, and the byte must be there.
+TEST(Senter, RefusesUnknownKindsOfCandidates) {
+  std::ostringstream log;
+  const auto senter = Senter::train(treebank(training_docs()), {}, log);
+  BinaryWriter written;
+  senter->write(written);
+  BinaryReader whole(written.image("TEST", 1), "senter.bin", "TEST", 1);
+  const SparseWeights weights = SparseWeights::read(whole, 2);
+  struct Case {
+    int candidates;  // -1: no byte
+    bool accepted;
+  } cases[] = {{0, true}, {Senter::kBeforeOpening, true}, {Senter::kAllCandidates, true},
+               {8, false}, {0x80, false}, {-1, false}};
+  for (const Case& c : cases) {
+    BinaryWriter out;
+    weights.write(out);
+    out.strings({"etc."});
+    if (c.candidates >= 0) out.u8(static_cast<uint8_t>(c.candidates));
+    const std::string image = component_image("senter", out);
+    if (c.accepted)
+      EXPECT_NO_THROW(read_component_image("senter", image, "senter.bin")) << c.candidates;
+    else
+      EXPECT_THROW(read_component_image("senter", image, "senter.bin"), parlune::Error)
+          << c.candidates;
+  }
 }
 
 // Through a whole pipeline: a paragraph cut into its sentences.
