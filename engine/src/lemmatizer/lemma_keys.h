@@ -30,6 +30,8 @@ constexpr size_t kMinFirstPart = 3, kMinLastPart = 3;
 constexpr size_t kMinLemmaHead = 5;
 // The rules for unseen words skip the key with the features: too sparse to beat the fine tag.
 constexpr size_t kFirstRuleKey = 1;
+// The key of the POS alone.
+constexpr size_t kPosKey = 3;
 
 // Unseen words: a script is credible for a POS when it made the lemmas of at least this many
 // word types of that POS in training.

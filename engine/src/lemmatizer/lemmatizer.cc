@@ -132,7 +132,7 @@ bool Lemmatizer::lemmatize_after_front_cut(std::string_view lower, const TagKeys
                                            std::string& out) const {
   if (prefix_.size() == 0) return false;
   uint32_t front = KeyTable::kMissing;
-  if (classify(prefix_, true, lower, keys, &front, 1) == 0) return false;
+  if (classify(prefix_, true, lower, keys, &front, 1, kFirstRuleKey, 0) == 0) return false;
   std::string rest;
   if (!apply_script(scripts_[front], lower, lower, rest) || char_count(rest) < kMinLastPart)
     return false;
@@ -154,18 +154,27 @@ size_t Lemmatizer::unseen_candidates(std::string_view form, std::string_view low
     out.push_back(std::move(c));
     return true;
   };
-  uint32_t ends[kMaxSuffix + 1];
-  const size_t found = classify(suffix_, false, lower, keys, ends);
+  // The rules of the keys from `first_key` to `end_key` (0: every rule key), longest suffix
+  // first, each with the front cut of the prefix rules.
   uint32_t front = KeyTable::kMissing;
-  if (found && prefix_.size()) classify(prefix_, true, lower, keys, &front, 1);
-  for (size_t c = 0; c < found; ++c) {
-    EditScript composed = scripts_[ends[c]];
-    if (front != KeyTable::kMissing) {
-      composed.keep_front = scripts_[front].keep_front;
-      composed.cut_front = scripts_[front].cut_front;
+  if (prefix_.size()) classify(prefix_, true, lower, keys, &front, 1, kFirstRuleKey, 0);
+  auto add_rules = [&](size_t first_key, size_t end_key) {
+    uint32_t ends[kMaxSuffix + 1];
+    const size_t found =
+        classify(suffix_, false, lower, keys, ends, kMaxSuffix + 1, first_key, end_key);
+    for (size_t c = 0; c < found; ++c) {
+      EditScript composed = scripts_[ends[c]];
+      if (front != KeyTable::kMissing) {
+        composed.keep_front = scripts_[front].keep_front;
+        composed.cut_front = scripts_[front].cut_front;
+      }
+      if (!add(composed, ends[c])) add(scripts_[ends[c]], ends[c]);
     }
-    if (!add(composed, ends[c])) add(scripts_[ends[c]], ends[c]);
-  }
+  };
+  add_rules(kFirstRuleKey, 0);
+  // A word with a fine tag also takes its POS's rules after the tag's: where the tag is
+  // wrong, the POS's lemma is still among the candidates.
+  if (coarse_rules_ && keys.rules <= kPosKey && !pos.empty()) add_rules(kPosKey, kPosKey + 1);
   if (classifier_.empty() || pos.empty()) return 0;
   uint32_t ranked[kRankedClasses];
   const size_t classes = classifier_.ranked(form, lower, pos, kRankMargin, ranked, kRankedClasses);
@@ -233,9 +242,10 @@ void Lemmatizer::conservative_lemma(std::string_view form, std::string_view lowe
 }
 
 size_t Lemmatizer::classify(const KeyTable& table, bool front, std::string_view lower,
-                            const TagKeys& keys, uint32_t* scripts, size_t max) const {
+                            const TagKeys& keys, uint32_t* scripts, size_t max,
+                            size_t first_key, size_t end_key) const {
   const size_t chars = std::min(char_count(lower), front ? kMaxPrefix : kMaxSuffix);
-  for (size_t i = kFirstRuleKey; i < keys.rules; ++i) {
+  for (size_t i = first_key; i < (end_key ? end_key : keys.rules); ++i) {
     size_t found = 0;
     for (size_t k = chars + 1; k-- > 0 && found < max;) {
       uint32_t script = table.find(affix_key(lower, front, k, keys.keys[i]));

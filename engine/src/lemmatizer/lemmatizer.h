@@ -120,9 +120,6 @@ class Lemmatizer final : public Component {
   // of the compound lemmas and a known lemma ("etätyö" -> "etä#työ").
   void mark_compound(std::string_view pos, std::string_view form, std::string_view lower,
                      std::string& lemma) const;
-  // The scripts the rules of `table` give a lower-cased form, from its longest known suffix
-  // (or prefix) to the shortest, under the finest key that has any: at most `max` of them,
-  // different, into `scripts`; returns how many.
   // The stem alternations of the training pairs of lower-cased form and lemma.
   struct TypePair {
     std::string form, lemma;  // lower-cased
@@ -136,10 +133,14 @@ class Lemmatizer final : public Component {
   void find_identity_scripts();
   // The compound mark of `lemmas` and the first parts of the lemmas that have it.
   void learn_compounds(const std::set<std::string>& lemmas);
-  // Lemma accuracy on `dev` with its gold tags (-1 without words to score).
+  // Lemma accuracy on `dev` with the tags it holds (-1 without words to score).
   static double dev_accuracy(const Lemmatizer& lem, const std::vector<ConlluSentence>& dev);
+  // The scripts the rules of `table` give a lower-cased form, from its longest known suffix
+  // (or prefix) to the shortest, under the finest key that has any among those from
+  // `first_key` to before `end_key` (0: the rule keys of `keys`): at most `max` of them,
+  // different, into `scripts`; returns how many.
   size_t classify(const KeyTable& table, bool front, std::string_view lower, const TagKeys& keys,
-                  uint32_t* scripts, size_t max = kMaxAffix + 1) const;
+                  uint32_t* scripts, size_t max, size_t first_key, size_t end_key) const;
 
   std::vector<EditScript> scripts_;
   KeyTable exact_;     // (form, key) -> script; also tried with the lower-cased form
@@ -158,6 +159,9 @@ class Lemmatizer final : public Component {
   bool classifier_first_ = false;
   // ... and a known lemma of another POS before the productive scripts' (chosen on dev data).
   bool other_pos_first_ = false;
+  // Unseen words with a fine tag also take the candidates of their POS's rules (chosen on dev
+  // data).
+  bool coarse_rules_ = false;
 };
 
 }  // namespace parlune::detail

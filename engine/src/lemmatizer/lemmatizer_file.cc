@@ -34,6 +34,7 @@ void Lemmatizer::write(BinaryWriter& out) const {
   first_part_ids_.write(out);
   out.u8(classifier_first_ ? 1 : 0);
   out.u8(other_pos_first_ ? 1 : 0);
+  out.u8(coarse_rules_ ? 1 : 0);
   out.u8(classifier_.empty() ? 0 : 1);
   if (!classifier_.empty()) classifier_.write(out);
 }
@@ -84,6 +85,9 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   const uint8_t other_pos_first = in.u8();
   if (other_pos_first > 1) in.fail("the lemmatizer's order of candidates is malformed");
   lem->other_pos_first_ = other_pos_first == 1;
+  const uint8_t coarse_rules = in.u8();
+  if (coarse_rules > 1) in.fail("the lemmatizer's choice of rules is malformed");
+  lem->coarse_rules_ = coarse_rules == 1;
   const uint8_t has_classifier = in.u8();
   if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
   if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);

@@ -196,21 +196,32 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
     if (!e.lemma.empty() && plausible_lemma(e.form, e.lemma))
       lemma_pos[lower_utf8(e.lemma)] |= pos_bit(pos_of_tag(e.tag));
   if (!lexicon.entries.empty()) lem->lemmas_ = known_table();
+  // A form with several lemmas under one tag ("staged" VBN: "stag", "stage") takes the one
+  // the treebank has as a lemma, where one of them is; else it keeps what the rules give when
+  // that is one of them, or takes the first.
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> lexicon_lemmas;
+  for (const LexiconEntry& e : lexicon.entries)
+    if (!e.lemma.empty() && e.lemma == lower_utf8(e.lemma) && plausible_lemma(e.form, e.lemma))
+      lexicon_lemmas[{lower_utf8(e.form), e.tag}].push_back(e.lemma);
   // Checked with the candidate order of the moment, again once dev has chosen the final one.
   size_t from_lexicon = 0;
   auto add_lexicon_misses = [&]() {
-    std::string lower, buffer, out;
-    for (const LexiconEntry& e : lexicon.entries) {
-      if (e.lemma.empty() || e.lemma != lower_utf8(e.lemma) || !plausible_lemma(e.form, e.lemma))
-        continue;
-      const std::string pos = pos_of_tag(e.tag);
-      const TagKeys keys = Lemmatizer::keys(e.tag, pos, "");
-      lower_utf8(e.form, lower);
+    std::string buffer, out;
+    for (const auto& [form_tag, lemmas] : lexicon_lemmas) {
+      const std::string& lower = form_tag.first;
+      const std::string pos = pos_of_tag(form_tag.second);
+      const TagKeys keys = Lemmatizer::keys(form_tag.second, pos, "");
       const uint64_t key = word_key(lower, keys.keys[2], 1);
       if (exact.count(key)) continue;
+      auto in_treebank = [&](const std::string& l) { return learnt_lemmas.count(l) > 0; };
+      auto chosen = std::find_if(lemmas.begin(), lemmas.end(), in_treebank);
       lem->lemmatize(lower, pos, keys, buffer, out);
-      if (out == e.lemma) continue;
-      exact[key][script_id(derive_script(lower, e.lemma, true))]++;
+      if (chosen == lemmas.end()) {
+        if (std::find(lemmas.begin(), lemmas.end(), out) != lemmas.end()) continue;
+        chosen = lemmas.begin();
+      }
+      if (out == *chosen) continue;
+      exact[key][script_id(derive_script(lower, *chosen, true))]++;
       ++from_lexicon;
     }
     lem->exact_ = to_table(exact);
@@ -221,37 +232,42 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   // as they score best on dev (on a tie the first of this order).
   double accuracy = -1;
   const std::vector<StemAlternation> alternations = lem->alternations_;
-  bool classifier_first = false, other_pos_first = false, alternate = true;
+  bool classifier_first = false, other_pos_first = false, alternate = true, coarse = false;
   for (const bool with_alternations : {true, false}) {
     lem->alternations_ = with_alternations ? alternations : std::vector<StemAlternation>();
-    for (const bool other : {false, true}) {
-      lem->other_pos_first_ = other;
-      for (const bool first : {false, true}) {
-        if (first && lem->classifier_.empty()) continue;
-        lem->classifier_first_ = first;
-        const double a = dev_accuracy(*lem, dev);
-        if (a > accuracy) {
-          accuracy = a;
-          classifier_first = first;
-          other_pos_first = other;
-          alternate = with_alternations;
+    for (const bool with_coarse : {false, true}) {
+      lem->coarse_rules_ = with_coarse;
+      for (const bool other : {false, true}) {
+        lem->other_pos_first_ = other;
+        for (const bool first : {false, true}) {
+          if (first && lem->classifier_.empty()) continue;
+          lem->classifier_first_ = first;
+          const double a = dev_accuracy(*lem, dev);
+          if (a > accuracy) {
+            accuracy = a;
+            classifier_first = first;
+            other_pos_first = other;
+            alternate = with_alternations;
+            coarse = with_coarse;
+          }
         }
       }
     }
   }
   lem->classifier_first_ = classifier_first;
   lem->other_pos_first_ = other_pos_first;
+  lem->coarse_rules_ = coarse;
   lem->alternations_ = alternate ? alternations : std::vector<StemAlternation>();
   if (!lexicon.entries.empty()) add_lexicon_misses();
   log << "lemmatizer: unseen words take the " << (classifier_first ? "classifier's" : "rules'")
       << " candidate first, a known lemma of another POS " << (other_pos_first ? "before" : "after")
       << " the productive scripts' lemmas, " << (alternate ? "with" : "without")
-      << " stem alternations\n";
+      << " stem alternations, " << (coarse ? "with" : "without") << " their POS's rules\n";
   log << "lemmatizer: " << lem->scripts_.size() << " edit scripts, " << lem->exact_.size()
       << " forms (" << from_lexicon << " from the lexicon), " << lem->suffix_.size()
       << " suffix rules, " << lem->prefix_.size() << " prefix rules, " << implausible
       << " implausible treebank lemmas left out";
-  if (accuracy >= 0) log << ", dev accuracy with gold tags " << accuracy << "%";
+  if (accuracy >= 0) log << ", dev accuracy " << accuracy << "%";
   log << "\n";
   return lem;
 }

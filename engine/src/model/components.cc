@@ -6,6 +6,7 @@
 #include "base/binary_io.h"
 #include "lemmatizer/attribute_ruler.h"
 #include "lemmatizer/lemmatizer.h"
+#include "model/predicted_tags.h"
 #include "morphologizer/morphologizer.h"
 #include "parlune/nlp.h"
 #include "senter/senter.h"
@@ -65,7 +66,7 @@ constexpr Entry entry(const char* kind, uint32_t format) {
 // or to how a component reads it bumps its format and takes a new engine minor version.
 const Entry kComponents[] = {
     entry<Tokenizer>("TOKN", 3),      entry<Senter>("SENT", 2),     entry<Tagger>("TAGR", 1),
-    entry<AttributeRuler>("ATTR", 1), entry<Lemmatizer>("LEMM", 2), entry<Morphologizer>("MORF", 1),
+    entry<AttributeRuler>("ATTR", 1), entry<Lemmatizer>("LEMM", 3), entry<Morphologizer>("MORF", 1),
 };
 
 const Entry* find(std::string_view name) {
@@ -130,7 +131,15 @@ std::vector<std::string> train_component(const std::string& name, const Sentence
                                          const Sentences& dev, const Lexicon& lexicon,
                                          const std::string& dir, std::ostream& log) {
   const Entry& e = known(name);
-  auto component = e.train(train, dev, lexicon, log);
+  // The lemmatizer chooses among its options on dev words tagged by the model's own tagger
+  // and morphologizer, as they will be in use: gold tags hide the cost of a wrong POS.
+  const bool predicted = name == Lemmatizer::kName;
+  const auto component =
+      predicted ? e.train(train,
+                          with_predicted_tags(dev, dir, {Tagger::kName, AttributeRuler::kName,
+                                                         Morphologizer::kName}),
+                          lexicon, log)
+                : e.train(train, dev, lexicon, log);
   save_component(*component, dir);
   return component->labels();
 }

@@ -10,6 +10,9 @@
 #include "parlune/package.h"
 #include "parlune/train.h"
 #include "test_support.h"
+#include "base/conllu.h"
+#include "model/predicted_tags.h"
+#include "parlune/evaluate.h"
 #include "train/trainer.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +82,47 @@ TEST(Training, IsDeterministic) {
   EXPECT_EQ(files_in(dir / "a"), names);
   for (const auto& name : names)
     EXPECT_TRUE(read_file(dir / ("a/" + name)) == read_file(dir / ("b/" + name))) << name;
+}
+
+// The lemmatizer chooses its options on dev words as the model tags them, so the accuracy it
+// reports is the whole model's on dev (gold tokens), not the one gold tags would give.
+TEST(Training, TheLemmatizerChoosesOnTheModelsOwnTags) {
+  TempDir dir;
+  std::ostringstream log;
+  parlune::train_model(tiny_options(dir / "m"), log);
+  const std::string text = log.str(), mark = "dev accuracy ";
+  const size_t at = text.find(mark);
+  ASSERT_NE(at, std::string::npos) << text;
+  const double reported = std::stod(text.substr(at + mark.size()));
+
+  const auto nlp = parlune::Pipeline::load(dir / "m");
+  const auto dev = parlune::detail::read_conllu_file(parlune::test::fixture("tiny/dev.conllu"));
+  const parlune::Accuracy model = parlune::evaluate_file(*nlp, parlune::test::fixture("tiny/dev.conllu"));
+  EXPECT_NEAR(reported, parlune::Accuracy::percent(model.lemma, model.words), 1e-6);
+  // The tiny model mistags some dev words, so gold tags would score otherwise.
+  EXPECT_LT(model.upos, model.words);
+
+  const auto tagged = parlune::detail::with_predicted_tags(
+      dev, dir / "m", {"tagger", "attribute_ruler", "morphologizer"});
+  ASSERT_EQ(tagged.size(), dev.size());
+  for (size_t s = 0; s < dev.size(); ++s) {
+    const auto tokens = nlp->tag_words(dev[s].words());
+    const auto words = tagged[s].word_indexes();
+    ASSERT_EQ(words.size(), tokens.size());
+    for (size_t w = 0; w < words.size(); ++w) {
+      const auto& cols = tagged[s].lines[words[w]].cols;
+      EXPECT_EQ(cols[parlune::detail::UPOS], tokens[w].pos);
+      EXPECT_EQ(cols[parlune::detail::XPOS], tokens[w].tag);
+      EXPECT_EQ(cols[parlune::detail::FEATS], tokens[w].morph.empty() ? "_" : tokens[w].morph);
+      EXPECT_EQ(cols[parlune::detail::LEMMA], dev[s].lines[words[w]].cols[parlune::detail::LEMMA]);
+    }
+  }
+  // Without those components' files the sentences stay as they are.
+  TempDir empty;
+  const auto same = parlune::detail::with_predicted_tags(dev, empty.path(), {"tagger"});
+  for (size_t s = 0; s < dev.size(); ++s)
+    for (size_t l = 0; l < dev[s].lines.size(); ++l)
+      EXPECT_EQ(same[s].lines[l].cols, dev[s].lines[l].cols);
 }
 
 TEST(Training, MetaDescribesTheModel) {
