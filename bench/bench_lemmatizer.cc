@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
       for (size_t l = 0; l < dev[k].lines.size(); ++l) {
         const ConlluLine& line = dev[k].lines[l];
         if (line.kind != ConlluLine::Kind::Word) continue;
-        doc.tokens.push_back(word(line.cols[FORM], line.cols[UPOS], fine_tag(line), line.cols[FEATS]));
+        doc.tokens.push_back(
+            word(line.cols[FORM], line.cols[UPOS], fine_tag(line), line.cols[FEATS]));
         lines.push_back(&line);
         gold_lines.push_back(&gold_dev[k].lines[l]);
       }

@@ -22,7 +22,7 @@ constexpr size_t kBlockSentences = 10;
 constexpr size_t kMaxAbbreviations = 20000;
 constexpr size_t kMaxAbbreviationBytes = 64;
 constexpr size_t kGreetingWords = 3;  // "Hi Vince ,"
-constexpr double kDevNoise = 0.25;    // dev boundary F1 points
+constexpr double kDevNoise = 0.25;    // dev sentence F1 points
 
 // 'X' for a capital letter, 'x' for any other; `letter` holds one letter.
 char letter_case(std::string_view letter) {
@@ -371,8 +371,10 @@ void Senter::learn(const std::vector<SenterText>& texts) {
 
 namespace {
 
-// Boundary F1 (in %) of a splitter on running texts with gold tokens; 0 without boundaries.
-double boundary_f1(const Senter& senter, const std::vector<Text>& texts) {
+// Sentence F1 (in %) of a splitter on running texts with gold tokens: a sentence found counts
+// when both its ends are a gold sentence's, as running-text scores count them; 0 without
+// sentences.
+double sentence_f1(const Senter& senter, const std::vector<Text>& texts) {
   size_t gold = 0, found = 0, right = 0;
   for (const Text& text : texts) {
     Doc doc;
@@ -383,10 +385,16 @@ double boundary_f1(const Senter& senter, const std::vector<Text>& texts) {
     }
     doc.is_space.assign(doc.tokens.size(), 0);
     senter.process(doc);
-    for (size_t k = 1; k < doc.tokens.size(); ++k) {
-      gold += text.starts[k];
-      found += doc.tokens[k].sent_start;
-      right += text.starts[k] && doc.tokens[k].sent_start;
+    const size_t n = doc.tokens.size();
+    // The sentence starting at the last start of each side, and whether both sides start one
+    // at the same word since then.
+    size_t gold_start = 0, found_start = 0;
+    for (size_t k = 1; k <= n; ++k) {
+      const bool gold_ends = k == n || text.starts[k];
+      const bool found_ends = k == n || doc.tokens[k].sent_start;
+      if (gold_ends && found_ends && gold_start == found_start) ++right;
+      if (gold_ends) ++gold, gold_start = k;
+      if (found_ends) ++found, found_start = k;
     }
   }
   return gold + found ? 200.0 * right / (gold + found) : 0;
@@ -435,8 +443,8 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
       log << "senter: " << senter->weights_.feature_count() << " features, every candidate\n";
       return senter;
     }
-    const double f1 = boundary_f1(*senter, dev_texts);
-    log << "senter: candidates " << kinds_name(choice) << ": dev boundary F1 " << f1 << "%\n";
+    const double f1 = sentence_f1(*senter, dev_texts);
+    log << "senter: candidates " << kinds_name(choice) << ": dev sentence F1 " << f1 << "%\n";
     if (!best) all_f1 = f1;
     if (!best || (f1 > best_f1 && f1 > all_f1 + kDevNoise)) {
       best_f1 = f1;
@@ -444,7 +452,7 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
     }
   }
   log << "senter: " << best->weights_.feature_count() << " features, candidates "
-      << kinds_name(best->candidates_) << ", dev boundary F1 " << best_f1 << "%\n";
+      << kinds_name(best->candidates_) << ", dev sentence F1 " << best_f1 << "%\n";
   return best;
 }
 

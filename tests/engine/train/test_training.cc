@@ -97,7 +97,8 @@ TEST(Training, TheLemmatizerChoosesOnTheModelsOwnTags) {
 
   const auto nlp = parlune::Pipeline::load(dir / "m");
   const auto dev = parlune::detail::read_conllu_file(parlune::test::fixture("tiny/dev.conllu"));
-  const parlune::Accuracy model = parlune::evaluate_file(*nlp, parlune::test::fixture("tiny/dev.conllu"));
+  const parlune::Accuracy model =
+      parlune::evaluate_file(*nlp, parlune::test::fixture("tiny/dev.conllu"));
   EXPECT_NEAR(reported, parlune::Accuracy::percent(model.lemma, model.words), 1e-6);
   // The tiny model mistags some dev words, so gold tags would score otherwise.
   EXPECT_LT(model.upos, model.words);
@@ -114,12 +115,14 @@ TEST(Training, TheLemmatizerChoosesOnTheModelsOwnTags) {
       EXPECT_EQ(cols[parlune::detail::UPOS], tokens[w].pos);
       EXPECT_EQ(cols[parlune::detail::XPOS], tokens[w].tag);
       EXPECT_EQ(cols[parlune::detail::FEATS], tokens[w].morph.empty() ? "_" : tokens[w].morph);
-      EXPECT_EQ(cols[parlune::detail::LEMMA], dev[s].lines[words[w]].cols[parlune::detail::LEMMA]);
+      EXPECT_EQ(cols[parlune::detail::LEMMA],
+                dev[s].lines[words[w]].cols[parlune::detail::LEMMA]);
     }
   }
   // Without those components' files the sentences stay as they are.
   TempDir empty;
-  const auto same = parlune::detail::with_predicted_tags(dev, empty.path(), {"tagger"});
+  const auto same =
+      parlune::detail::with_predicted_tags(dev, empty.path().u8string(), {"tagger"});
   for (size_t s = 0; s < dev.size(); ++s)
     for (size_t l = 0; l < dev[s].lines.size(); ++l)
       EXPECT_EQ(same[s].lines[l].cols, dev[s].lines[l].cols);
