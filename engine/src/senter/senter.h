@@ -30,7 +30,7 @@ class Senter final : public Component {
   };
 
   // Learns from the training sentences, read as running text (documents, paragraphs or
-  // blocks of sentences); `dev` serves the log only. Deterministic.
+  // blocks of sentences); `dev` chooses the optional candidates. Deterministic.
   static std::unique_ptr<Senter> train(const std::vector<ConlluSentence>& train,
                                        const std::vector<ConlluSentence>& dev, std::ostream& log) {
     return Senter::train(train, dev, Lexicon(), log);
