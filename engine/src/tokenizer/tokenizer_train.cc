@@ -157,6 +157,7 @@ void count_clitics(const std::vector<std::string>& t, size_t k, Votes& suffixes,
 struct Chunk {
   std::string text;
   std::vector<std::string> tokens;
+  bool ends_sentence = false;
 };
 
 // Treebanks often let an abbreviation end a sentence as word + period ("p.m" "."); the
@@ -189,7 +190,10 @@ std::vector<Chunk> chunks_of(const std::vector<ConlluSentence>& sentences,
       }
     }
     if (!chunk.tokens.empty() && usable) out.push_back(std::move(chunk));
-    if (out.size() > first) join_final_abbreviation(out.back(), abbreviations);
+    if (out.size() > first) {
+      join_final_abbreviation(out.back(), abbreviations);
+      out.back().ends_sentence = true;
+    }
   }
   return out;
 }
@@ -415,14 +419,25 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
     std::map<std::vector<uint32_t>, int> counts;
   };
   std::map<std::string, Votes> patterns;
+  std::vector<Span> spans;
   for (const Chunk& c : chunks) {
     std::vector<uint32_t> lengths;
     for (const auto& tok : c.tokens) lengths.push_back(static_cast<uint32_t>(tok.size()));
+    if (c.ends_sentence && lengths.size() >= 2 && c.tokens.back() == "." &&
+        is_ordinal(c.tokens[c.tokens.size() - 2] + ".")) {
+      // A sentence's last period split from an ordinal the rules keep whole ("am 3." at the
+      // end) is the treebank's way with sentence ends, not a case for every position.
+      spans.clear();
+      by_rules.chunk_spans(c.text, spans, false);
+      if (!spans.empty() && spans.back().end - spans.back().begin == lengths[lengths.size() - 2] + 1) {
+        lengths.pop_back();
+        ++lengths.back();
+      }
+    }
     Votes& v = patterns[lower_ascii(c.text)];
     if (v.example.empty()) v.example = c.text;
     ++v.counts[lengths];
   }
-  std::vector<Span> spans;
   for (const auto& [text, votes] : patterns) {
     const auto& counts = votes.counts;
     const std::vector<uint32_t>* best = nullptr;

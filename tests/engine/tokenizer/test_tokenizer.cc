@@ -569,15 +569,18 @@ TEST(Tokenizer, SplitsTypographicPunctuation) {
 }
 
 TEST(Tokenizer, KeepsOrdinalsWholeWhereTheTreebankDoes) {
-  // German writes "3." as one token; English splits the period off a number.
+  // German writes "3." as one token; English splits the period off a number. A number that
+  // ends a German sentence as "3" "." leaves "am 3. Mai" whole.
   const std::string ordinals = sentence_of("am 3. Mai und am 4. Juni , den 12. Juli") +
-                               sentence_of("im 19. Jahrhundert") + sentence_of("es war 1990|.");
+                               sentence_of("im 19. Jahrhundert") + sentence_of("es war 1990|.") +
+                               sentence_of("er kam am 3|.");
   const std::string numbers = sentence_of("in 1990|. and 3|.") + sentence_of("page 4|.");
   std::ostringstream log;
   const Tokenizer de = Tokenizer::train(sentences_of(ordinals, 1), log);
   const Tokenizer en = Tokenizer::train(sentences_of(numbers, 1), log);
   EXPECT_EQ(de.split("Am 17. Juni 2024."),
             (std::vector<std::string>{"Am", "17.", "Juni", "2024", "."}));
+  EXPECT_EQ(de.split("Am 3. Mai"), (std::vector<std::string>{"Am", "3.", "Mai"}));
   EXPECT_EQ(en.split("on page 17."), (std::vector<std::string>{"on", "page", "17", "."}));
 }
 
