@@ -145,7 +145,10 @@ size_t Tokenizer::prefix_clitic_length(std::string_view s) const {
   for (const auto& clitic : rules_.prefix_clitics) {
     if (s.size() <= clitic.size()) continue;
     const size_t n = match_at_start(s, clitic);
-    if (n && n < s.size() && class_at(s, n) == CharClass::Letter) return n;
+    if (!n || n >= s.size()) continue;
+    // A word follows; after a hyphen also a number (Maltese "l-1880").
+    const CharClass next = class_at(s, n);
+    if (next == CharClass::Letter || (clitic.back() == '-' && next == CharClass::Digit)) return n;
   }
   return 0;
 }

@@ -41,7 +41,7 @@ struct TokenizerRules {
   std::vector<std::string> unit_suffixes;    // split from a number before them: "mm" in "375mm"
   std::vector<std::string> symbol_tokens;    // punctuation runs kept whole: ":)", "...", "<<"
   std::vector<std::string> clitics;          // split off the end of a word: "n't", "'s", "-il"
-  std::vector<std::string> prefix_clitics;   // split off the start of a word: "l'", "d'"
+  std::vector<std::string> prefix_clitics;   // split off the start of a word: "l'", "il-"
   std::vector<std::string> domains;          // top-level domains of bare URLs: "com", "org"
   std::map<std::string, std::vector<uint32_t>> special_cases;  // chunk -> piece byte lengths
   MultiwordMap multiword_tokens;               // written token -> its words: "du" -> "de" "le"

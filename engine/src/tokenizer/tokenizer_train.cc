@@ -117,6 +117,11 @@ bool starts_with_letter(std::string_view s) {
   return !s.empty() && char_class(next_code_point(s, i)) == CharClass::Letter;
 }
 
+bool starts_with_alnum(std::string_view s) {
+  size_t i = 0;
+  return !s.empty() && is_alnum_class(char_class(next_code_point(s, i)));
+}
+
 bool ends_with_letter(std::string_view s) {
   if (s.empty()) return false;
   size_t start = s.size() - 1;
@@ -131,13 +136,21 @@ using Votes = std::map<std::string, std::pair<int, int>>;
 void count_clitics(const std::vector<std::string>& t, size_t k, Votes& suffixes, Votes& prefixes) {
   const std::string& tok = t[k];
   size_t len = 0;
-  // Prefix clitics: a short token ending in an apostrophe, glued to a word.
+  // Prefix clitics: a short token ending in an apostrophe, glued to a word, or in a hyphen,
+  // glued to a word or number (Maltese "il-" "baħar", "l-" "1880").
   for (size_t i = 1; i < tok.size() && i <= 8 && starts_with_letter(tok); ++i) {
-    if (!is_apostrophe_at(tok, i, len)) continue;
+    const bool hyphen = tok[i] == '-';
+    if (hyphen)
+      len = 1;
+    else if (!is_apostrophe_at(tok, i, len))
+      continue;
     const std::string clitic = lower_ascii(tok.substr(0, i + len));
+    auto hosts = [hyphen](std::string_view word) {
+      return hyphen ? starts_with_alnum(word) : starts_with_letter(word);
+    };
     if (i + len == tok.size()) {
-      if (k + 1 < t.size() && starts_with_letter(t[k + 1])) ++prefixes[clitic].second;
-    } else if (starts_with_letter(tok.substr(i + len))) {
+      if (k + 1 < t.size() && hosts(t[k + 1])) ++prefixes[clitic].second;
+    } else if (hosts(std::string_view(tok).substr(i + len))) {
       ++prefixes[clitic].first;
     }
   }
