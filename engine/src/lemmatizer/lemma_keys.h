@@ -65,6 +65,11 @@ inline uint64_t tag_key(const std::string& tag, const std::string& pos) {
   return hash_bytes("", 43);
 }
 
+// A front cut of `letters` (lower-cased) after `keep` characters.
+inline uint64_t front_cut_key(uint32_t keep, std::string_view letters) {
+  return nonzero_key(hash_bytes(letters, 90 + keep));
+}
+
 inline uint64_t lemma_key(std::string_view lemma) {
   return nonzero_key(hash_bytes(lower_utf8(lemma), 47));
 }

@@ -86,6 +86,12 @@ bool plausible_lemma(std::string_view form, std::string_view lemma) {
   return true;
 }
 
+std::string_view front_cut_letters(const EditScript& script, std::string_view lower) {
+  if (char_count(lower) < script.keep_front + script.cut_front + 1) return {};
+  const size_t a = prefix_bytes(lower, script.keep_front);
+  return lower.substr(a, prefix_bytes(lower, script.keep_front + script.cut_front) - a);
+}
+
 bool apply_script(const EditScript& script, std::string_view form, std::string_view lower_form,
                   std::string& out) {
   std::string_view base = script.lower ? lower_form : form;

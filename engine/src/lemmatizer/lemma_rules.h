@@ -45,6 +45,10 @@ EditScript derive_script(std::string_view form, std::string_view lemma, bool fro
 // few lemmas that fail this (a name glued to an e-mail address); models never learn them.
 bool plausible_lemma(std::string_view form, std::string_view lemma);
 
+// The characters that the front cut of `script` removes from `lower`, or "" when it is too
+// short for it.
+std::string_view front_cut_letters(const EditScript& script, std::string_view lower);
+
 // Applies `script` to `form`; `lower_form` is `form` lower-cased. False when the form is
 // too short for it.
 bool apply_script(const EditScript& script, std::string_view form, std::string_view lower_form,

@@ -134,7 +134,8 @@ bool Lemmatizer::lemmatize_after_front_cut(std::string_view lower, const TagKeys
   uint32_t front = KeyTable::kMissing;
   if (classify(prefix_, true, lower, keys, &front, 1, kFirstRuleKey, 0) == 0) return false;
   std::string rest;
-  if (!apply_script(scripts_[front], lower, lower, rest) || char_count(rest) < kMinLastPart)
+  if (!front_cut_allowed(scripts_[front], lower) ||
+      !apply_script(scripts_[front], lower, lower, rest) || char_count(rest) < kMinLastPart)
     return false;
   const uint32_t script = find_known(rest, rest, keys);
   return script != KeyTable::kMissing && apply_script(scripts_[script], rest, rest, out) &&
@@ -147,6 +148,7 @@ size_t Lemmatizer::unseen_candidates(std::string_view form, std::string_view low
   const size_t chars = char_count(lower);
   auto add = [&](const EditScript& script, uint32_t id) {
     if (script.strip + script.cut_front >= chars) return false;  // the whole word replaced
+    if (!front_cut_allowed(script, lower)) return false;
     Candidate c{{}, id};
     if (!apply_script(script, form, lower, c.lemma) || c.lemma.empty()) return false;
     for (const Candidate& o : out)
@@ -186,6 +188,13 @@ size_t Lemmatizer::unseen_candidates(std::string_view form, std::string_view low
   for (size_t i = 0; i < out.size(); ++i)
     if (out[i].lemma == best) return i;
   return rules;
+}
+
+bool Lemmatizer::front_cut_allowed(const EditScript& script, std::string_view lower) const {
+  if (!checked_front_cuts_ || !script.has_front()) return true;
+  const std::string_view letters = front_cut_letters(script, lower);
+  return !letters.empty() &&
+         front_cuts_.find(front_cut_key(script.keep_front, letters)) != KeyTable::kMissing;
 }
 
 bool Lemmatizer::known_lemma(std::string_view lemma, std::string_view pos) const {

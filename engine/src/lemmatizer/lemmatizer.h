@@ -104,6 +104,9 @@ class Lemmatizer final : public Component {
   // True when `lemma` is a lemma of the training data (or lexicon) with `pos` (any POS when
   // `pos` is empty).
   bool known_lemma(std::string_view lemma, std::string_view pos) const;
+  // False where the front cut of `script` would remove letters training never saw cut and
+  // cuts are checked.
+  bool front_cut_allowed(const EditScript& script, std::string_view lower) const;
   // A known lemma with `pos` that one learnt stem alternation makes of `candidate` ("Büch"
   // -> "Buch", "fähren" -> "fahren"); false when there is none.
   bool alternated_lemma(std::string_view form, const std::string& candidate,
@@ -162,6 +165,11 @@ class Lemmatizer final : public Component {
   // Unseen words with a fine tag also take the candidates of their POS's rules (chosen on dev
   // data).
   bool coarse_rules_ = false;
+  // Front cuts seen in training: (characters kept, lower-cased letters cut) -> 1.
+  KeyTable front_cuts_;
+  // An unseen word takes a front cut only where its letters are ones training saw cut
+  // (chosen on dev data): "opgemaak" -> "opmaak" cuts "ge", and so leaves "aangebring" whole.
+  bool checked_front_cuts_ = false;
 };
 
 }  // namespace parlune::detail

@@ -35,6 +35,8 @@ void Lemmatizer::write(BinaryWriter& out) const {
   out.u8(classifier_first_ ? 1 : 0);
   out.u8(other_pos_first_ ? 1 : 0);
   out.u8(coarse_rules_ ? 1 : 0);
+  front_cuts_.write(out);
+  out.u8(checked_front_cuts_ ? 1 : 0);
   out.u8(classifier_.empty() ? 0 : 1);
   if (!classifier_.empty()) classifier_.write(out);
 }
@@ -88,6 +90,10 @@ std::unique_ptr<Lemmatizer> Lemmatizer::read(BinaryReader& in) {
   const uint8_t coarse_rules = in.u8();
   if (coarse_rules > 1) in.fail("the lemmatizer's choice of rules is malformed");
   lem->coarse_rules_ = coarse_rules == 1;
+  lem->front_cuts_ = KeyTable::read(in, 2);
+  const uint8_t checked_front_cuts = in.u8();
+  if (checked_front_cuts > 1) in.fail("the lemmatizer's choice of front cuts is malformed");
+  lem->checked_front_cuts_ = checked_front_cuts == 1;
   const uint8_t has_classifier = in.u8();
   if (has_classifier > 1) in.fail("the lemma classifier flag is malformed");
   if (has_classifier) lem->classifier_ = LemmaClassifier::read(in, limit);

@@ -89,6 +89,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   std::map<std::pair<std::string, std::string>, std::map<uint32_t, uint32_t>> word_types;
   // POS counts per fine tag, for lexicon entries, which name a tag only.
   std::map<std::string, std::map<std::string, uint32_t>> tag_pos;
+  std::map<uint64_t, uint32_t> front_cuts;  // front cut keys -> 1
   size_t implausible = 0;
   for (const auto& s : train) {
     for (const auto& line : s.lines) {
@@ -105,6 +106,10 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
       lemma_pos[lower_utf8(lemma)] |= pos_bit(line.cols[UPOS]);
       pairs.insert({lower, lower_utf8(lemma), pos_bit(line.cols[UPOS])});
       uint32_t id = script_id(derive_script(form, lemma, true));
+      if (lem->scripts_[id].has_front()) {
+        const std::string_view letters = front_cut_letters(lem->scripts_[id], lower);
+        if (!letters.empty()) front_cuts[front_cut_key(lem->scripts_[id].keep_front, letters)] = 1;
+      }
       const std::string tag = fine_tag(line);
       const std::string feats = line.cols[FEATS] == "_" ? "" : line.cols[FEATS];
       const TagKeys keys = Lemmatizer::keys(tag, line.cols[UPOS], feats);
@@ -158,6 +163,7 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   };
   lem->lemmas_ = known_table();
   if (any_front) lem->prefix_ = prefixes.table();
+  lem->front_cuts_ = KeyTable({front_cuts.begin(), front_cuts.end()});
   lem->learn_compounds(learnt_lemmas);
   lem->exact_ = to_table(exact);
 
@@ -233,22 +239,28 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   double accuracy = -1;
   const std::vector<StemAlternation> alternations = lem->alternations_;
   bool classifier_first = false, other_pos_first = false, alternate = true, coarse = false;
-  for (const bool with_alternations : {true, false}) {
-    lem->alternations_ = with_alternations ? alternations : std::vector<StemAlternation>();
-    for (const bool with_coarse : {false, true}) {
-      lem->coarse_rules_ = with_coarse;
-      for (const bool other : {false, true}) {
-        lem->other_pos_first_ = other;
-        for (const bool first : {false, true}) {
-          if (first && lem->classifier_.empty()) continue;
-          lem->classifier_first_ = first;
-          const double a = dev_accuracy(*lem, dev);
-          if (a > accuracy) {
-            accuracy = a;
-            classifier_first = first;
-            other_pos_first = other;
-            alternate = with_alternations;
-            coarse = with_coarse;
+  bool checked_cuts = false;
+  for (const bool with_checked_cuts : {false, true}) {
+    if (with_checked_cuts && lem->front_cuts_.size() == 0) continue;
+    lem->checked_front_cuts_ = with_checked_cuts;
+    for (const bool with_alternations : {true, false}) {
+      lem->alternations_ = with_alternations ? alternations : std::vector<StemAlternation>();
+      for (const bool with_coarse : {false, true}) {
+        lem->coarse_rules_ = with_coarse;
+        for (const bool other : {false, true}) {
+          lem->other_pos_first_ = other;
+          for (const bool first : {false, true}) {
+            if (first && lem->classifier_.empty()) continue;
+            lem->classifier_first_ = first;
+            const double a = dev_accuracy(*lem, dev);
+            if (a > accuracy) {
+              accuracy = a;
+              classifier_first = first;
+              other_pos_first = other;
+              alternate = with_alternations;
+              coarse = with_coarse;
+              checked_cuts = with_checked_cuts;
+            }
           }
         }
       }
@@ -257,12 +269,14 @@ std::unique_ptr<Lemmatizer> Lemmatizer::train(const std::vector<ConlluSentence>&
   lem->classifier_first_ = classifier_first;
   lem->other_pos_first_ = other_pos_first;
   lem->coarse_rules_ = coarse;
+  lem->checked_front_cuts_ = checked_cuts;
   lem->alternations_ = alternate ? alternations : std::vector<StemAlternation>();
   if (!lexicon.entries.empty()) add_lexicon_misses();
   log << "lemmatizer: unseen words take the " << (classifier_first ? "classifier's" : "rules'")
       << " candidate first, a known lemma of another POS " << (other_pos_first ? "before" : "after")
       << " the productive scripts' lemmas, " << (alternate ? "with" : "without")
-      << " stem alternations, " << (coarse ? "with" : "without") << " their POS's rules\n";
+      << " stem alternations, " << (coarse ? "with" : "without") << " their POS's rules, "
+      << (checked_cuts ? "front cuts only of letters seen cut" : "any front cut") << "\n";
   log << "lemmatizer: " << lem->scripts_.size() << " edit scripts, " << lem->exact_.size()
       << " forms (" << from_lexicon << " from the lexicon), " << lem->suffix_.size()
       << " suffix rules, " << lem->prefix_.size() << " prefix rules, " << implausible

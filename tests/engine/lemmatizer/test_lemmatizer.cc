@@ -167,6 +167,32 @@ TEST(Lemmatizer, FrontCutsAndKeyFallbacks) {
       });
 }
 
+// Where dev data shows it, an unseen word takes a front cut only where its letters are ones
+// training saw cut: "opgemaak" -> "opmaak" teaches cutting "ge" after "op", and the same cut
+// after "aa" would make "aangetref" the non-word "aaetref".
+TEST(Lemmatizer, FrontCutsOnlyOfLettersSeenCut) {
+  const std::vector<ConlluSentence> treebank = {
+      sentence({{"opgemaak", "opmaak", "VERB", "V"}, {"opgebou", "opbou", "VERB", "V"}}),
+      sentence({{"opgeneem", "opneem", "VERB", "V"}, {"opgelet", "oplet", "VERB", "V"}}),
+      sentence({{"afgesny", "afsny", "VERB", "V"}, {"afgeskaf", "afskaf", "VERB", "V"}}),
+      sentence({{"afgemaak", "afmaak", "VERB", "V"}, {"afgebou", "afbou", "VERB", "V"}}),
+      sentence({{"loop", "loop", "VERB", "V"}, {"staan", "staan", "VERB", "V"}}),
+      sentence({{"kyk", "kyk", "VERB", "V"}}),
+  };
+  // "ingemaak" needs the classifier (no prefix rule for "inge"), which would cut "ng" too.
+  const std::vector<ConlluSentence> dev = {
+      sentence({{"aangebou", "aangebou", "VERB", "V"}, {"ingemaak", "inmaak", "VERB", "V"}}),
+  };
+  std::ostringstream log;
+  auto lemmatizer = Lemmatizer::train(treebank, dev, log);
+  EXPECT_NE(log.str().find("front cuts only of letters seen cut"), std::string::npos) << log.str();
+  auto loaded = parlune::test::round_trip(*lemmatizer);
+  for (const Lemmatizer* l : {lemmatizer.get(), loaded.get()}) {
+    EXPECT_EQ(lemma_of(*l, "omgebou", "V", "VERB"), "ombou");
+    EXPECT_EQ(lemma_of(*l, "aangemaak", "V", "VERB"), "aangemaak");
+  }
+}
+
 TEST(LemmaRules, PlausibleLemmas) {
   struct Case {
     const char* form;

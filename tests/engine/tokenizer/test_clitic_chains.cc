@@ -66,7 +66,9 @@ TEST(CliticChains, SplitAsTheTreebankOfTheLanguage) {
     std::vector<std::string> words;
     const bool split = chains.split(c.word, words);
     EXPECT_EQ(split, !c.words.empty());
-    if (split) EXPECT_EQ(words, c.words);
+    if (split) {
+      EXPECT_EQ(words, c.words);
+    }
   }
 }
 
