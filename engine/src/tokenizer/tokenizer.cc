@@ -45,6 +45,8 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
   };
   std::stable_sort(rules_.clitics.begin(), rules_.clitics.end(), longer_first);
   std::stable_sort(rules_.prefix_clitics.begin(), rules_.prefix_clitics.end(), longer_first);
+  std::stable_sort(rules_.assimilating_prefixes.begin(), rules_.assimilating_prefixes.end(),
+                   longer_first);
   abbreviations_.insert(rules_.abbreviations.begin(), rules_.abbreviations.end());
   hyphen_prefixes_.insert(rules_.hyphen_prefixes.begin(), rules_.hyphen_prefixes.end());
   unit_suffixes_.insert(rules_.unit_suffixes.begin(), rules_.unit_suffixes.end());
@@ -134,7 +136,7 @@ size_t Tokenizer::prefix_length(std::string_view s) const {
   if (short_year_length(s)) return 0;                // "'73,", left to the suffix rules
   if (int family = run_family(c)) {
     size_t n = run_at_start(s, family);
-    if (n >= 2) return n;
+    if (n >= 2) return splits_run(family) ? 1 : n;
   }
   for (size_t n = std::min(longest_symbol_token_, s.size()); n >= 2; --n)
     if (symbol_tokens_.count(std::string(s.substr(0, n)))) return n;
@@ -149,6 +151,15 @@ size_t Tokenizer::prefix_clitic_length(std::string_view s) const {
     // A word follows; after a hyphen also a number (Maltese "l-1880").
     const CharClass next = class_at(s, n);
     if (next == CharClass::Letter || (clitic.back() == '-' && next == CharClass::Digit)) return n;
+  }
+  for (const auto& stem : rules_.assimilating_prefixes) {
+    size_t n = match_at_start(s, stem), len = 0, next_len = 0;
+    if (!n || n >= s.size()) continue;
+    const char32_t letter = code_point_at(s, n, len);
+    n += len;
+    if (char_class(letter) != CharClass::Letter || n + 1 >= s.size() || s[n] != '-') continue;
+    if (lower_code_point(code_point_at(s, n + 1, next_len)) == lower_code_point(letter))
+      return n + 1;
   }
   return 0;
 }
@@ -165,6 +176,14 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
     return 0;
   }
   if (k == CharClass::Mark) return 0;  // marks with no base: leave them to the word
+  // A prefix clitic standing alone ("il-" before a blank) keeps its hyphen.
+  if (s.back() == '-' && s.size() >= 2) {
+    for (const auto& clitic : rules_.prefix_clitics)
+      if (match_at_start(s, clitic) == s.size()) return 0;
+  }
+  if (rules_.final_apostrophes && start > 0 && apostrophe_at(s, start) == s.size() - start &&
+      class_before(s, start) == CharClass::Letter)
+    return 0;
   // "<https://fsf.org/>": a closing bracket after a URL, e-mail address or number.
   if (is_closing_bracket(s.back()) && s.size() > 2) {
     Scratch scratch;
@@ -172,6 +191,7 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
   }
   if (int family = run_family(static_cast<unsigned char>(s.back()))) {
     size_t n = run_at_end(s, family);
+    if (n >= 2 && splits_run(family)) return 1;
     if (n >= 2) {
       // "Inc.." is the abbreviation "Inc." and a period.
       if (n < s.size() && s[s.size() - n] == '.') {
@@ -224,7 +244,7 @@ size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Sp
       size_t run = 1;
       while (i + run < n && is_sentence_punct(static_cast<unsigned char>(s[i + run]))) ++run;
       if (run >= 2) {
-        sep = run;
+        sep = rules_.split_punctuation_runs ? 1 : run;
       } else if (c != '.' && inner) {
         sep = 1;
       } else if (c == '.' && inner && s[i - 1] >= 'a' && s[i - 1] <= 'z' && s[i + 1] >= 'A' &&

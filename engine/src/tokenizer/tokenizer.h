@@ -42,6 +42,9 @@ struct TokenizerRules {
   std::vector<std::string> symbol_tokens;    // punctuation runs kept whole: ":)", "...", "<<"
   std::vector<std::string> clitics;          // split off the end of a word: "n't", "'s", "-il"
   std::vector<std::string> prefix_clitics;   // split off the start of a word: "l'", "il-"
+  // Prefix clitics that take the first letter of their word before a hyphen (Maltese "għa":
+  // "għar-" "riħ", "għax-" "xjuħ"); lower-cased.
+  std::vector<std::string> assimilating_prefixes;
   std::vector<std::string> domains;          // top-level domains of bare URLs: "com", "org"
   std::map<std::string, std::vector<uint32_t>> special_cases;  // chunk -> piece byte lengths
   MultiwordMap multiword_tokens;               // written token -> its words: "du" -> "de" "le"
@@ -56,6 +59,10 @@ struct TokenizerRules {
   bool joining_underscores = false;
   // HTML character references ("&#39;", "&quot;") are tokens of their own, a run of them one.
   bool character_references = false;
+  // Runs of sentence punctuation ("...", "?!") are one token each of their characters.
+  bool split_punctuation_runs = false;
+  // An apostrophe that ends a word belongs to it (Maltese "ta'", "prijorita'").
+  bool final_apostrophes = false;
   MultiwordChoice multiword_choice;            // "des" after "mangé": an article, not "de les"
   CliticRuleMap clitic_rules;                  // "dárselo" -> "dar" "se" "lo", also unseen
   std::vector<std::string> clitic_exceptions;  // words the clitic rules leave alone
@@ -157,6 +164,7 @@ class Tokenizer final : public Component {
   size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
   size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
   bool joins_hyphen(CharClass before, CharClass after) const;
+  bool splits_run(int family) const { return family == 1 && rules_.split_punctuation_runs; }
 };
 
 }  // namespace parlune::detail

@@ -13,6 +13,7 @@ void Tokenizer::write(BinaryWriter& out) const {
   out.strings(rules_.symbol_tokens);
   out.strings(rules_.clitics);
   out.strings(rules_.prefix_clitics);
+  out.strings(rules_.assimilating_prefixes);
   out.strings(rules_.domains);
   out.u64(rules_.special_cases.size());
   for (const auto& [chunk, pieces] : rules_.special_cases) {
@@ -30,6 +31,8 @@ void Tokenizer::write(BinaryWriter& out) const {
   write_clitic_rules(out, rules_.token_rules, rules_.token_rule_exceptions);
   out.u8(rules_.joining_underscores ? 1 : 0);
   out.u8(rules_.character_references ? 1 : 0);
+  out.u8(rules_.split_punctuation_runs ? 1 : 0);
+  out.u8(rules_.final_apostrophes ? 1 : 0);
   rules_.syllable_words.write(out);
   rules_.multiword_choice.write(out);
   write_clitic_chains(out, rules_.clitic_chains);
@@ -49,6 +52,7 @@ std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
   r.symbol_tokens = checked_strings("punctuation tokens");
   r.clitics = checked_strings("clitics");
   r.prefix_clitics = checked_strings("prefix clitics");
+  r.assimilating_prefixes = checked_strings("assimilating prefixes");
   r.domains = checked_strings("domains");
   size_t count = in.count(16);
   for (size_t k = 0; k < count; ++k) {
@@ -92,6 +96,13 @@ std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
   const uint8_t references = in.u8();
   if (references > 1) in.fail("unknown character references");
   r.character_references = references == 1;
+  auto flag = [&in](const char* what) {
+    const uint8_t v = in.u8();
+    if (v > 1) in.fail(std::string("unknown ") + what);
+    return v == 1;
+  };
+  r.split_punctuation_runs = flag("punctuation runs");
+  r.final_apostrophes = flag("final apostrophes");
   r.syllable_words = SyllableWords::read(in);
   r.multiword_choice = MultiwordChoice::read(in);
   for (const auto& form : r.multiword_choice.forms())

@@ -129,11 +129,48 @@ bool ends_with_letter(std::string_view s) {
   return char_class(next_code_point(s, start)) == CharClass::Letter;
 }
 
+char32_t first_code_point(std::string_view s) {
+  size_t i = 0;
+  return next_code_point(s, i);
+}
+
+char32_t last_code_point(std::string_view s) {
+  size_t start = s.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  return next_code_point(s, start);
+}
+
+bool is_sentence_punct_run(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c != '.' && c != '!' && c != '?') return false;
+  return true;
+}
+
+// Votes (kept whole, split) on the apostrophe ending token k of a chunk: "ta'" alone or before
+// punctuation is a kept vote, "students" "'" a split one.
+void count_final_apostrophe(const std::vector<std::string>& t, size_t k,
+                            std::pair<int, int>& votes) {
+  const std::string& tok = t[k];
+  size_t len = 0;
+  if ((is_apostrophe_at(tok, 0, len) && len == tok.size())) {
+    if (k > 0 && ends_with_letter(t[k - 1])) ++votes.second;
+    return;
+  }
+  for (size_t n : {size_t{1}, size_t{3}}) {
+    if (tok.size() <= n || !is_apostrophe_at(tok, tok.size() - n, len) || len != n) continue;
+    if (ends_with_letter(std::string_view(tok).substr(0, tok.size() - n)) &&
+        (k + 1 == t.size() || !starts_with_letter(t[k + 1])))
+      ++votes.first;
+  }
+}
+
 // Votes (kept whole, split) on clitics around token k of a chunk: "l'" + "homme" and
 // "dit" + "-il" are split votes; "aujourd'hui" and "o'clock" are kept votes for "aujourd'"
 // and "'clock".
 using Votes = std::map<std::string, std::pair<int, int>>;
-void count_clitics(const std::vector<std::string>& t, size_t k, Votes& suffixes, Votes& prefixes) {
+void count_clitics(const std::vector<std::string>& t, size_t k, Votes& suffixes, Votes& prefixes,
+                   Votes& assimilating) {
   const std::string& tok = t[k];
   size_t len = 0;
   // Prefix clitics: a short token ending in an apostrophe, glued to a word, or in a hyphen,
@@ -153,6 +190,23 @@ void count_clitics(const std::vector<std::string>& t, size_t k, Votes& suffixes,
     } else if (hosts(std::string_view(tok).substr(i + len))) {
       ++prefixes[clitic].first;
     }
+    // "għar-" "riħ": the clitic's last letter is the word's first.
+    if (!hyphen || i < 2) continue;
+    const std::string_view head = std::string_view(tok).substr(0, i);
+    const char32_t letter = last_code_point(head);
+    const std::string_view rest = i + 1 == tok.size() && k + 1 < t.size()
+                                      ? std::string_view(t[k + 1])
+                                      : std::string_view(tok).substr(i + 1);
+    if (rest.empty() || lower_code_point(first_code_point(rest)) != lower_code_point(letter))
+      continue;
+    size_t stem = head.size() - 1;
+    while (stem > 0 && (static_cast<unsigned char>(head[stem]) & 0xC0) == 0x80) --stem;
+    if (stem == 0) continue;
+    const std::string key = lower_ascii(head.substr(0, stem));
+    if (i + 1 == tok.size())
+      ++assimilating[key].second;
+    else
+      ++assimilating[key].first;
   }
   // Suffix clitics: a short token starting with an apostrophe or hyphen, glued to a word.
   const bool starts_clitic = tok.size() >= 2 && tok.size() <= 8 &&
@@ -226,17 +280,6 @@ std::vector<std::string> lexicon_abbreviations(const Lexicon& lexicon) {
 unsigned hyphen_kind(char32_t before, char32_t after) {
   return (char_class(before) == CharClass::Digit ? 2u : 0u) +
          (char_class(after) == CharClass::Digit ? 1u : 0u);
-}
-
-char32_t first_code_point(std::string_view s) {
-  size_t i = 0;
-  return next_code_point(s, i);
-}
-
-char32_t last_code_point(std::string_view s) {
-  size_t start = s.size() - 1;
-  while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-  return next_code_point(s, start);
 }
 
 bool is_alnum_cp(char32_t c) { return is_alnum_class(char_class(c)); }
@@ -352,12 +395,14 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
 
   // Votes: first = kept whole, second = split.
   std::map<std::string, std::pair<int, int>> abbreviations, hyphen_prefixes, unit_suffixes, clitics,
-      prefix_clitics;
+      prefix_clitics, assimilating;
   std::map<std::string, int> symbol_counts;
   std::array<std::pair<int, int>, 4> hyphens{};
   std::pair<int, int> underscores{};  // tokens joined by an underscore, underscores split off
   int references = 0;                 // tokens that are HTML character references
   std::pair<int, int> ordinals{};     // "3." whole, "3" "." split
+  std::pair<int, int> runs{};         // "..." whole, "." "." "." split
+  std::pair<int, int> apostrophes{};  // "ta'" whole, "students" "'" split
   std::set<std::string> seen_ordinals;
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
@@ -379,7 +424,12 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       if (k + 2 < t.size() && t[k + 1] == "-" && all_letters_and_dots(tok))
         ++hyphen_prefixes[lower_ascii(tok)].second;
       if (all_punct(tok)) ++symbol_counts[tok];
-      count_clitics(t, k, clitics, prefix_clitics);
+      if (tok.size() >= 2 && is_sentence_punct_run(tok)) ++runs.first;
+      if (tok.size() == 1 && k + 1 < t.size() && is_sentence_punct_run(tok) &&
+          t[k + 1].size() == 1 && is_sentence_punct_run(t[k + 1]))
+        ++runs.second;
+      count_final_apostrophe(t, k, apostrophes);
+      count_clitics(t, k, clitics, prefix_clitics, assimilating);
       count_hyphens(t, k, hyphens);
       if (!tok.empty() && character_references_length(tok) == tok.size()) ++references;
       if (tok == "_" && k > 0 && k + 1 < t.size())
@@ -412,17 +462,23 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   rules.joining_underscores = underscores.first >= 3 && underscores.first > underscores.second;
   rules.character_references = references >= 3;
   // Clitics: the split side of the votes decides.
-  for (auto* votes : {&clitics, &prefix_clitics})
+  for (auto* votes : {&clitics, &prefix_clitics, &assimilating})
     for (auto& [key, v] : *votes) std::swap(v.first, v.second);
   for (std::string& c : common_clitics(lexicon.lang)) rules.clitics.push_back(std::move(c));
   rules.clitics = decide(rules.clitics, clitics, 2);
   rules.prefix_clitics = decide(rules.prefix_clitics, prefix_clitics, 2);
+  rules.assimilating_prefixes = decide({}, assimilating, 2);
   // Unit suffixes: the split side of the votes decides.
   for (auto& [key, v] : unit_suffixes) std::swap(v.first, v.second);
   rules.unit_suffixes = decide(rules.unit_suffixes, unit_suffixes, 2);
   std::set<std::string> symbols(rules.symbol_tokens.begin(), rules.symbol_tokens.end());
   for (const auto& [tok, n] : symbol_counts)
     if (n >= 2) symbols.insert(tok);
+  rules.split_punctuation_runs = runs.second >= 3 && runs.second > runs.first;
+  if (rules.split_punctuation_runs)
+    for (auto it = symbols.begin(); it != symbols.end();)
+      it = is_sentence_punct_run(*it) ? symbols.erase(it) : std::next(it);
+  rules.final_apostrophes = apostrophes.first >= 3 && apostrophes.first > apostrophes.second;
   rules.symbol_tokens.assign(symbols.begin(), symbols.end());
 
   // Special cases: chunks the rules above cut differently from the treebank's usual way.
@@ -481,7 +537,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   log << "tokenizer: " << chunks.size() << " chunks, " << rules.abbreviations.size()
       << " abbreviations, " << rules.hyphen_prefixes.size() << " hyphen prefixes, "
       << rules.unit_suffixes.size() << " unit suffixes, " << rules.clitics.size() << " clitics, "
-      << rules.prefix_clitics.size() << " prefix clitics, " << rules.symbol_tokens.size()
+      << rules.prefix_clitics.size() << " prefix clitics ("
+      << rules.assimilating_prefixes.size() << " assimilating), " << rules.symbol_tokens.size()
       << " punctuation tokens, " << rules.special_cases.size() << " special cases, "
       << rules.multiword_tokens.size() << " multiword tokens, " << rules.multiword_clitics.size()
       << " multiword clitics, " << rules.clitic_chains.exceptions.size()
@@ -489,7 +546,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       << rules.clitic_rules.size() << " clitic rules (" << rules.clitic_exceptions.size()
       << " exceptions), joining hyphens " << rules.joining_hyphens << ", joining underscores "
       << rules.joining_underscores << ", character references " << rules.character_references
-      << "\n";
+      << ", split punctuation runs " << rules.split_punctuation_runs << ", final apostrophes "
+      << rules.final_apostrophes << "\n";
   return Tokenizer(std::move(rules));
 }
 

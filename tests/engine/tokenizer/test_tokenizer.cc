@@ -280,8 +280,32 @@ TEST(Tokenizer, LearnsWhichCharactersJoinOrSplitWords) {
        {"Атлас", "&#39;&#39;", "и"}},
       {"articles ending in a hyphen split off words and numbers, other hyphens join",
        "fil-|qalba tal-|Partit\nwara l-|leader ta l-|1880 , Saint-Denis u Jean-Paul\n",
-       "Fil-Partit tal-qalba l-1990 Saint-Paul, fil-",
-       {"Fil-", "Partit", "tal-", "qalba", "l-", "1990", "Saint-Paul", ",", "fil", "-"}},
+       "Fil-Partit tal-qalba l-1990 Saint-Paul",
+       {"Fil-", "Partit", "tal-", "qalba", "l-", "1990", "Saint-Paul"}},
+      {"a prefix clitic alone keeps its hyphen",
+       "fil-|qalba tal-|Partit , tal-|qalba\n",
+       "fil- u tal-.",
+       {"fil-", "u", "tal-", "."}},
+      {"articles that take the first letter of their word",
+       "għar-|riħ u għax-|xjuħ , għall-|ħabta , Saint-Denis u Jean-Paul\n",
+       "Għaż-żmien għas-sena għad-dar għad-bieb",
+       {"Għaż-", "żmien", "għas-", "sena", "għad-", "dar", "għad-bieb"}},
+      {"runs of periods split where the treebank splits them",
+       "wstydzę|.|.|. Bardzo|.|.|. proszę|!|!\n",
+       "Nie wiem... Tak?! Inc..",
+       {"Nie", "wiem", ".", ".", ".", "Tak", "?", "!", "Inc.", "."}},
+      {"runs of periods kept where the treebank keeps them",
+       "wait|... what|?! ok|...\n",
+       "Well... so?!",
+       {"Well", "...", "so", "?!"}},
+      {"final apostrophes kept on the word",
+       "ta' Muscat , prijorita'|, nisma' u jitfa'\n",
+       "kredibilta', ta' Alla",
+       {"kredibilta'", ",", "ta'", "Alla"}},
+      {"final apostrophes split off",
+       "the students|' books and the dogs|' food , boys|'\n",
+       "the girls' room",
+       {"the", "girls", "'", "room"}},
       {"ranges joined, words split",
        "pages 20-30 and 4-5\nthe long|-|term plans\n",
        "on pages 6-7 , well-known",
@@ -417,12 +441,15 @@ TEST(Tokenizer, SavedRulesLoadBackUnchanged) {
 TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
   TokenizerRules rules = TokenizerRules::defaults();
   rules.prefix_clitics = {"l'"};
+  rules.assimilating_prefixes = {"għa"};
   rules.special_cases["gonna"] = {3, 2};
   rules.multiword_tokens["des"] = {"de", "les"};
   rules.multiword_clitics = {"'s"};
   rules.joining_hyphens = 0x5;
   rules.joining_underscores = true;
   rules.character_references = true;
+  rules.split_punctuation_runs = true;
+  rules.final_apostrophes = true;
   rules.clitic_chains = common_clitic_chains("it");
   rules.clitic_chains.exceptions = {"cautele"};
   rules.clitic_rules["lo\tr"] = {"r", {"lo"}};
@@ -440,14 +467,17 @@ TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
   EXPECT_EQ(r.joining_hyphens, 0x5u);
   EXPECT_TRUE(r.joining_underscores);
   EXPECT_TRUE(r.character_references);
+  EXPECT_TRUE(r.split_punctuation_runs);
+  EXPECT_TRUE(r.final_apostrophes);
   EXPECT_EQ(r.prefix_clitics, rules.prefix_clitics);
+  EXPECT_EQ(r.assimilating_prefixes, rules.assimilating_prefixes);
   EXPECT_EQ(r.multiword_tokens, rules.multiword_tokens);
 }
 
 TEST(Tokenizer, RefusesFilesOfAnotherFormat) {
   BinaryWriter w;
   tiny_tokenizer().write(w);
-  for (uint32_t format : {0u, 2u, 4u}) {
+  for (uint32_t format : {0u, 3u, 5u}) {
     try {
       read_component_image("tokenizer", w.image("TOKN", format), "tokenizer.bin");
       ADD_FAILURE() << "no error for format " << format;
