@@ -49,6 +49,9 @@ Tokenizer::Tokenizer(TokenizerRules rules) : rules_(std::move(rules)) {
                    longer_first);
   abbreviations_.insert(rules_.abbreviations.begin(), rules_.abbreviations.end());
   hyphen_prefixes_.insert(rules_.hyphen_prefixes.begin(), rules_.hyphen_prefixes.end());
+  hyphen_suffixes_.insert(rules_.hyphen_suffixes.begin(), rules_.hyphen_suffixes.end());
+  for (const auto& s : rules_.hyphen_suffixes)
+    longest_hyphen_suffix_ = std::max(longest_hyphen_suffix_, s.size());
   unit_suffixes_.insert(rules_.unit_suffixes.begin(), rules_.unit_suffixes.end());
   symbol_tokens_.insert(rules_.symbol_tokens.begin(), rules_.symbol_tokens.end());
   domains_.insert(rules_.domains.begin(), rules_.domains.end());
@@ -134,6 +137,8 @@ size_t Tokenizer::prefix_length(std::string_view s) const {
   if (is_alnum_class(k) || k == CharClass::Mark) return 0;
   if (c == '.' && dotted_name_length(s)) return 0;  // ".NET", left to the suffix rules
   if (short_year_length(s)) return 0;                // "'73,", left to the suffix rules
+  if (c == '-' && rules_.initial_hyphens && s.size() > 1 && class_at(s, 1) == CharClass::Letter)
+    return 0;
   if (int family = run_family(c)) {
     size_t n = run_at_start(s, family);
     if (n >= 2) return splits_run(family) ? 1 : n;
@@ -176,8 +181,10 @@ size_t Tokenizer::suffix_length(std::string_view s) const {
     return 0;
   }
   if (k == CharClass::Mark) return 0;  // marks with no base: leave them to the word
-  // A prefix clitic standing alone ("il-" before a blank) keeps its hyphen.
-  if (s.back() == '-' && s.size() >= 2) {
+  // A prefix clitic standing alone ("il-" before a blank) keeps its hyphen, as does any word
+  // where the treebank keeps a final hyphen ("Nord- och Sydamerika").
+  if (s.back() == '-' && s.size() >= 2 && s[s.size() - 2] != '-') {
+    if (rules_.final_hyphens && is_alnum_class(class_before(s, s.size() - 1))) return 0;
     for (const auto& clitic : rules_.prefix_clitics)
       if (match_at_start(s, clitic) == s.size()) return 0;
   }
@@ -237,9 +244,16 @@ size_t Tokenizer::split_infixes(std::string_view text, Span span, std::vector<Sp
           ascii_lower(s.substr(0, i), scratch.lower);
           if (hyphen_prefixes_.count(scratch.lower)) sep = 0;
         }
+        if (sep && n - i - 1 <= longest_hyphen_suffix_) {
+          lower_utf8(s.substr(i + 1), scratch.lower);
+          if (hyphen_suffixes_.count(scratch.lower)) sep = 0;
+        }
       }
     } else if (c == 0x2013 || c == 0x2014 || c == 0x2015 || c == 0x2026) {  // dashes, ellipsis
       sep = len;
+      if (c == 0x2013 && rules_.joining_digit_dashes && i > 0 && i + len < n &&
+          is_ascii_digit(s[i - 1]) && is_ascii_digit(s[i + len]))
+        sep = 0;
     } else if (is_sentence_punct(c)) {
       size_t run = 1;
       while (i + run < n && is_sentence_punct(static_cast<unsigned char>(s[i + run]))) ++run;

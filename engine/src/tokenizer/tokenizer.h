@@ -38,6 +38,7 @@ class BinaryWriter;
 struct TokenizerRules {
   std::vector<std::string> abbreviations;    // kept whole with their period: "mr.", "etc."
   std::vector<std::string> hyphen_prefixes;  // keep "<prefix>-word" whole: "e", "co", "non"
+  std::vector<std::string> hyphen_suffixes;  // keep "word-<suffix>" whole: Czech "li"
   std::vector<std::string> unit_suffixes;    // split from a number before them: "mm" in "375mm"
   std::vector<std::string> symbol_tokens;    // punctuation runs kept whole: ":)", "...", "<<"
   std::vector<std::string> clitics;          // split off the end of a word: "n't", "'s", "-il"
@@ -63,6 +64,12 @@ struct TokenizerRules {
   bool split_punctuation_runs = false;
   // An apostrophe that ends a word belongs to it (Maltese "ta'", "prijorita'").
   bool final_apostrophes = false;
+  // A hyphen that ends a word belongs to it (Swedish "Nord- och Sydamerika"), one that begins
+  // it too (Finnish "Game of Thrones -sarjassa").
+  bool final_hyphens = false;
+  bool initial_hyphens = false;
+  // A dash between digits joins them ("2–1", "600–800").
+  bool joining_digit_dashes = false;
   MultiwordChoice multiword_choice;            // "des" after "mangé": an article, not "de les"
   CliticRuleMap clitic_rules;                  // "dárselo" -> "dar" "se" "lo", also unseen
   std::vector<std::string> clitic_exceptions;  // words the clitic rules leave alone
@@ -153,7 +160,7 @@ class Tokenizer final : public Component {
                   Scratch& scratch) const;
 
   TokenizerRules rules_;
-  std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, unit_suffixes_, symbol_tokens_,
+  std::unordered_set<std::string> abbreviations_, hyphen_prefixes_, hyphen_suffixes_, unit_suffixes_, symbol_tokens_,
       domains_;
   std::unordered_map<std::string, std::vector<uint32_t>> special_cases_;
   EdgeFilter special_case_edges_;
@@ -162,7 +169,7 @@ class Tokenizer final : public Component {
   CliticChains clitic_chains_;
   size_t longest_symbol_token_ = 0;        // capped, for prefix and suffix matching
   size_t longest_symbol_token_whole_ = 0;  // not capped, for whole chunks
-  size_t longest_hyphen_prefix_ = 0, longest_special_case_ = 0;
+  size_t longest_hyphen_prefix_ = 0, longest_hyphen_suffix_ = 0, longest_special_case_ = 0;
   bool joins_hyphen(CharClass before, CharClass after) const;
   bool splits_run(int family) const { return family == 1 && rules_.split_punctuation_runs; }
 };

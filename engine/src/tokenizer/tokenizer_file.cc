@@ -9,6 +9,7 @@ namespace parlune::detail {
 void Tokenizer::write(BinaryWriter& out) const {
   out.strings(rules_.abbreviations);
   out.strings(rules_.hyphen_prefixes);
+  out.strings(rules_.hyphen_suffixes);
   out.strings(rules_.unit_suffixes);
   out.strings(rules_.symbol_tokens);
   out.strings(rules_.clitics);
@@ -33,6 +34,9 @@ void Tokenizer::write(BinaryWriter& out) const {
   out.u8(rules_.character_references ? 1 : 0);
   out.u8(rules_.split_punctuation_runs ? 1 : 0);
   out.u8(rules_.final_apostrophes ? 1 : 0);
+  out.u8(rules_.final_hyphens ? 1 : 0);
+  out.u8(rules_.initial_hyphens ? 1 : 0);
+  out.u8(rules_.joining_digit_dashes ? 1 : 0);
   rules_.syllable_words.write(out);
   rules_.multiword_choice.write(out);
   write_clitic_chains(out, rules_.clitic_chains);
@@ -48,6 +52,7 @@ std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
   };
   r.abbreviations = checked_strings("abbreviations");
   r.hyphen_prefixes = checked_strings("hyphen prefixes");
+  r.hyphen_suffixes = checked_strings("hyphen suffixes");
   r.unit_suffixes = checked_strings("unit suffixes");
   r.symbol_tokens = checked_strings("punctuation tokens");
   r.clitics = checked_strings("clitics");
@@ -103,6 +108,9 @@ std::unique_ptr<Tokenizer> Tokenizer::read(BinaryReader& in) {
   };
   r.split_punctuation_runs = flag("punctuation runs");
   r.final_apostrophes = flag("final apostrophes");
+  r.final_hyphens = flag("final hyphens");
+  r.initial_hyphens = flag("initial hyphens");
+  r.joining_digit_dashes = flag("joining digit dashes");
   r.syllable_words = SyllableWords::read(in);
   r.multiword_choice = MultiwordChoice::read(in);
   for (const auto& form : r.multiword_choice.forms())

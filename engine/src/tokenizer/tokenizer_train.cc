@@ -140,6 +140,12 @@ char32_t last_code_point(std::string_view s) {
   return next_code_point(s, start);
 }
 
+bool all_unicode_letters(std::string_view s) {
+  for (size_t i = 0; i < s.size();)
+    if (char_class(next_code_point(s, i)) != CharClass::Letter) return false;
+  return !s.empty();
+}
+
 bool is_sentence_punct_run(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -163,6 +169,48 @@ void count_final_apostrophe(const std::vector<std::string>& t, size_t k,
         (k + 1 == t.size() || !starts_with_letter(t[k + 1])))
       ++votes.first;
   }
+}
+
+// Votes (kept whole, split) on hyphens and dashes around token k of a chunk: a hyphen beginning
+// ("-sarjassa" against "-" "sarjassa") or ending the chunk ("Nord-" against "Nord" "-"), a word after a hyphen ("nevznikla-li" against "long" "-"
+// "term", by that word) and a dash between digits ("2–1" against "2" "–" "1").
+void count_hyphen_ends(const std::vector<std::string>& t, size_t k, std::pair<int, int>& initials,
+                       std::pair<int, int>& finals,
+                       std::map<std::string, std::pair<int, int>>& suffixes,
+                       std::pair<int, int>& digit_dashes) {
+  const std::string& tok = t[k];
+  constexpr size_t kMaxSuffixBytes = 8;
+  const bool last = k + 1 == t.size();
+  if (tok == "-") {
+    if (k == 0 && !last && starts_with_letter(t[1])) ++initials.second;
+    if (k > 0 && !t[k - 1].empty() && is_alnum_class(char_class(last_code_point(t[k - 1])))) {
+      if (last)
+        ++finals.second;
+      else if (t[k + 1].size() <= kMaxSuffixBytes && all_unicode_letters(t[k + 1]))
+        ++suffixes[lower_utf8(t[k + 1])].second;
+    }
+    return;
+  }
+  if (tok == "\xE2\x80\x93") {  // –
+    if (k > 0 && !last && !t[k - 1].empty() && is_ascii_digit(t[k - 1].back()) &&
+        is_ascii_digit(t[k + 1][0]))
+      ++digit_dashes.second;
+    return;
+  }
+  for (size_t at = tok.find("\xE2\x80\x93"); at != std::string::npos;
+       at = tok.find("\xE2\x80\x93", at + 3))
+    if (at > 0 && at + 3 < tok.size() && is_ascii_digit(tok[at - 1]) && is_ascii_digit(tok[at + 3]))
+      ++digit_dashes.first;
+  if (tok.size() < 2) return;
+  if (k == 0 && tok[0] == '-' && starts_with_letter(std::string_view(tok).substr(1))) ++initials.first;
+  if (last && tok.back() == '-' && tok[tok.size() - 2] != '-' &&
+      is_alnum_class(char_class(last_code_point(std::string_view(tok).substr(0, tok.size() - 1)))))
+    ++finals.first;
+  const size_t hyphen = tok.rfind('-', tok.size() - 2);
+  if (hyphen != std::string::npos && hyphen > 0 && tok.size() - hyphen - 1 <= kMaxSuffixBytes &&
+      all_unicode_letters(std::string_view(tok).substr(hyphen + 1)) &&
+      ends_with_letter(std::string_view(tok).substr(0, hyphen)))
+    ++suffixes[lower_utf8(tok.substr(hyphen + 1))].first;
 }
 
 // Votes (kept whole, split) on clitics around token k of a chunk: "l'" + "homme" and
@@ -305,12 +353,6 @@ void count_hyphens(const std::vector<std::string>& t, size_t k,
   }
 }
 
-bool all_unicode_letters(std::string_view s) {
-  for (size_t i = 0; i < s.size();)
-    if (char_class(next_code_point(s, i)) != CharClass::Letter) return false;
-  return !s.empty();
-}
-
 // Token rules: chunks of letters that the treebank cuts into several tokens of letters
 // ("zrobił" "em"), against chunks of letters kept whole.
 LearntCliticRules learn_token_rules(const std::vector<Chunk>& chunks) {
@@ -403,6 +445,8 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
   std::pair<int, int> ordinals{};     // "3." whole, "3" "." split
   std::pair<int, int> runs{};         // "..." whole, "." "." "." split
   std::pair<int, int> apostrophes{};  // "ta'" whole, "students" "'" split
+  std::pair<int, int> initial_hyphens{}, final_hyphens{}, digit_dashes{};
+  std::map<std::string, std::pair<int, int>> hyphen_suffixes;
   std::set<std::string> seen_ordinals;
   for (const Chunk& c : chunks) {
     const auto& t = c.tokens;
@@ -429,6 +473,7 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
           t[k + 1].size() == 1 && is_sentence_punct_run(t[k + 1]))
         ++runs.second;
       count_final_apostrophe(t, k, apostrophes);
+      count_hyphen_ends(t, k, initial_hyphens, final_hyphens, hyphen_suffixes, digit_dashes);
       count_clitics(t, k, clitics, prefix_clitics, assimilating);
       count_hyphens(t, k, hyphens);
       if (!tok.empty() && character_references_length(tok) == tok.size()) ++references;
@@ -479,6 +524,12 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
     for (auto it = symbols.begin(); it != symbols.end();)
       it = is_sentence_punct_run(*it) ? symbols.erase(it) : std::next(it);
   rules.final_apostrophes = apostrophes.first >= 3 && apostrophes.first > apostrophes.second;
+  rules.final_hyphens = final_hyphens.first >= 3 && final_hyphens.first > final_hyphens.second;
+  rules.initial_hyphens =
+      initial_hyphens.first >= 3 && initial_hyphens.first > initial_hyphens.second;
+  rules.joining_digit_dashes = digit_dashes.first >= 3 && digit_dashes.first > digit_dashes.second;
+  // Words after a hyphen that keep it where hyphens between letters split ("-li").
+  if (!(rules.joining_hyphens & 1u)) rules.hyphen_suffixes = decide({}, hyphen_suffixes, 2);
   rules.symbol_tokens.assign(symbols.begin(), symbols.end());
 
   // Special cases: chunks the rules above cut differently from the treebank's usual way.
@@ -547,7 +598,10 @@ Tokenizer Tokenizer::train(const std::vector<ConlluSentence>& sentences, const L
       << " exceptions), joining hyphens " << rules.joining_hyphens << ", joining underscores "
       << rules.joining_underscores << ", character references " << rules.character_references
       << ", split punctuation runs " << rules.split_punctuation_runs << ", final apostrophes "
-      << rules.final_apostrophes << "\n";
+      << rules.final_apostrophes << ", initial hyphens " << rules.initial_hyphens
+      << ", final hyphens " << rules.final_hyphens
+      << ", joining digit dashes " << rules.joining_digit_dashes << ", "
+      << rules.hyphen_suffixes.size() << " hyphen suffixes\n";
   return Tokenizer(std::move(rules));
 }
 

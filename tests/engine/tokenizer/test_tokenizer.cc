@@ -298,6 +298,22 @@ TEST(Tokenizer, LearnsWhichCharactersJoinOrSplitWords) {
        "wait|... what|?! ok|...\n",
        "Well... so?!",
        {"Well", "...", "so", "?!"}},
+      {"hyphens ending or beginning a word kept on it",
+       "Nord- och Syd- , läs- och -sarjassa , -tallilla och -vuotiaille\n",
+       "Väst- och -sarjana",
+       {"Väst-", "och", "-sarjana"}},
+      {"hyphens ending or beginning a word split off",
+       "pre|- and post|- war , -|under and -|over\n",
+       "in- and -out",
+       {"in", "-", "and", "-", "out"}},
+      {"dashes between digits join them where the treebank joins them",
+       "tulos 2–1 ja 600–800 , 3–2\n",
+       "voitti 4–0 ja 5 – 6",
+       {"voitti", "4–0", "ja", "5", "–", "6"}},
+      {"words after a hyphen that keep it where hyphens split",
+       "nevznikla-li a stanoví-li , long|-|term , well|-|known , big|-|city\n",
+       "Požaduje-li short-term",
+       {"Požaduje-li", "short", "-", "term"}},
       {"final apostrophes kept on the word",
        "ta' Muscat , prijorita'|, nisma' u jitfa'\n",
        "kredibilta', ta' Alla",
@@ -450,6 +466,10 @@ TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
   rules.character_references = true;
   rules.split_punctuation_runs = true;
   rules.final_apostrophes = true;
+  rules.final_hyphens = true;
+  rules.initial_hyphens = true;
+  rules.joining_digit_dashes = true;
+  rules.hyphen_suffixes = {"li"};
   rules.clitic_chains = common_clitic_chains("it");
   rules.clitic_chains.exceptions = {"cautele"};
   rules.clitic_rules["lo\tr"] = {"r", {"lo"}};
@@ -469,6 +489,10 @@ TEST(Tokenizer, EveryOptionIsWrittenAndReadBack) {
   EXPECT_TRUE(r.character_references);
   EXPECT_TRUE(r.split_punctuation_runs);
   EXPECT_TRUE(r.final_apostrophes);
+  EXPECT_TRUE(r.final_hyphens);
+  EXPECT_TRUE(r.initial_hyphens);
+  EXPECT_TRUE(r.joining_digit_dashes);
+  EXPECT_EQ(r.hyphen_suffixes, rules.hyphen_suffixes);
   EXPECT_EQ(r.prefix_clitics, rules.prefix_clitics);
   EXPECT_EQ(r.assimilating_prefixes, rules.assimilating_prefixes);
   EXPECT_EQ(r.multiword_tokens, rules.multiword_tokens);
