@@ -65,7 +65,7 @@ constexpr Entry entry(const char* kind, uint32_t format) {
 // Every model file of this engine version and its one format. A change to what a file holds
 // or to how a component reads it bumps its format and takes a new engine minor version.
 const Entry kComponents[] = {
-    entry<Tokenizer>("TOKN", 4),      entry<Senter>("SENT", 2),     entry<Tagger>("TAGR", 1),
+    entry<Tokenizer>("TOKN", 4),      entry<Senter>("SENT", 3),     entry<Tagger>("TAGR", 1),
     entry<AttributeRuler>("ATTR", 1), entry<Lemmatizer>("LEMM", 4), entry<Morphologizer>("MORF", 1),
 };
 

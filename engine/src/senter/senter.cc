@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <ostream>
+#include <iterator>
 #include <random>
 
 #include "base/char_class.h"
@@ -95,17 +96,25 @@ bool opens(std::string_view next) {
 // (`since_start`, the token included) into the sentence; and of the kinds in `allowed`
 // (Senter::Candidates), an address, a word before opening punctuation, or any other token
 // before a capital or a digit.
-bool is_candidate(std::string_view text, std::string_view next, size_t since_start,
-                  uint8_t allowed) {
-  if (ends_sentence_mark(text)) return true;
+char candidate_kind(std::string_view text, std::string_view next, size_t since_start,
+                    uint8_t allowed) {
+  if (ends_sentence_mark(text)) return 'm';
   const char following = kind_of(next);
   // A greeting or signature line of a few words: "Vince," "Are you ...", "Thanks -" "Davis".
-  if ((text == "," || text == "-") && following == 'X') return since_start <= kGreetingWords;
+  if ((text == "," || text == "-") && following == 'X')
+    return since_start <= kGreetingWords ? 'g' : 0;
   // Lines of e-mails and web pages that end without a mark: an address, a list of links.
-  if ((allowed & Senter::kAfterAddress) && is_address(text)) return true;
-  if ((allowed & Senter::kAfterAnyToken) && (following == 'X' || following == 'd')) return true;
-  if (!ends_word(text) || following == 'x') return false;
-  return following != 'p' || ((allowed & Senter::kBeforeOpening) && opens(next));
+  if ((allowed & Senter::kAfterAddress) && is_address(text)) return 'a';
+  if ((allowed & Senter::kAfterAnyToken) && (following == 'X' || following == 'd')) return 't';
+  if (!ends_word(text)) return 0;
+  if (following == 'x') return (allowed & Senter::kBeforeLower) ? 'l' : 0;
+  if (following != 'p') return 'w';
+  return (allowed & Senter::kBeforeOpening) && opens(next) ? 'o' : 0;
+}
+
+bool is_candidate(std::string_view text, std::string_view next, size_t since_start,
+                  uint8_t allowed) {
+  return candidate_kind(text, next, since_start, allowed) != 0;
 }
 
 // The words of a running text: forms and their following blanks.
@@ -204,6 +213,27 @@ void outline_features(const std::vector<const std::string*>& words, size_t i, si
   out.push_back(feature(17, abbreviation ? "abbr" : "word", length + shape));
 }
 
+// Which rule made the boundary a candidate, the two words after it, the words since the last
+// sentence mark and the capitalised words ending at the token (a name, a signature line).
+void context_features(const std::vector<const std::string*>& words, size_t i, size_t since_start,
+                      uint8_t allowed, std::vector<uint64_t>& out, std::string& lower) {
+  const std::string kind(1, candidate_kind(*words[i], *words[i + 1], since_start, allowed));
+  const std::string next_kind(1, kind_of(*words[i + 1]));
+  size_t since_mark = 0, capitals = 0;
+  while (since_mark <= i && since_mark < 16 && !ends_sentence_mark(*words[i - since_mark]))
+    ++since_mark;
+  while (capitals <= i && capitals < 8 && kind_of(*words[i - capitals]) == 'X') ++capitals;
+  lower_utf8(*words[i + 1], lower);
+  const std::string next = lower;
+  if (i + 2 < words.size()) lower_utf8(*words[i + 2], lower); else lower.clear();
+  out.push_back(feature(18, kind));
+  out.push_back(feature(19, kind, next));
+  out.push_back(feature(20, next, lower));
+  out.push_back(feature(21, kind + length_bucket(since_mark), next_kind));
+  out.push_back(feature(22, kind + length_bucket(capitals), next_kind));
+  out.push_back(feature(23, kind + length_bucket(since_mark) + length_bucket(since_start)));
+}
+
 }  // namespace
 
 // A running text with gold tokens: its words, whether a blank follows each and whether each
@@ -237,6 +267,14 @@ std::vector<Text> texts_of(const std::vector<std::vector<const ConlluSentence*>>
   return out;
 }
 
+// True when a comment of the sentences begins with `mark`.
+bool has_mark(const std::vector<ConlluSentence>& sentences, std::string_view mark) {
+  for (const auto& s : sentences)
+    for (const auto& l : s.lines)
+      if (l.kind == ConlluLine::Kind::Comment && l.comment.rfind(mark, 0) == 0) return true;
+  return false;
+}
+
 std::vector<const std::string*> pointers(const std::vector<std::string>& words) {
   std::vector<const std::string*> out;
   for (const auto& w : words) out.push_back(&w);
@@ -247,15 +285,9 @@ std::vector<const std::string*> pointers(const std::vector<std::string>& words) 
 
 std::vector<std::vector<const ConlluSentence*>> running_texts(
     const std::vector<ConlluSentence>& sentences) {
-  auto has = [&](const char* mark) {
-    for (const auto& s : sentences)
-      for (const auto& l : s.lines)
-        if (l.kind == ConlluLine::Kind::Comment && l.comment.rfind(mark, 0) == 0) return true;
-    return false;
-  };
-  return running_texts(sentences, has("# newdoc")   ? "# newdoc"
-                                  : has("# newpar") ? "# newpar"
-                                                    : "");
+  return running_texts(sentences, has_mark(sentences, "# newdoc")   ? "# newdoc"
+                                  : has_mark(sentences, "# newpar") ? "# newpar"
+                                                                    : "");
 }
 
 std::vector<std::vector<const ConlluSentence*>> running_texts(
@@ -315,6 +347,7 @@ void Senter::features_at(const std::vector<const std::string*>& words,
   boundary_features(words, spaced, k, out, lower);
   lower_utf8(*words[k], lower);
   outline_features(words, k, since_start, abbreviations_.count(lower) != 0, out);
+  if (context_) context_features(words, k, since_start, candidates_, out, lower);
 }
 
 namespace {
@@ -400,11 +433,21 @@ double sentence_f1(const Senter& senter, const std::vector<Text>& texts) {
   return gold + found ? 200.0 * right / (gold + found) : 0;
 }
 
+// The running texts a splitter learns from: documents, else paragraphs, else blocks; where
+// documents hold paragraphs, their paragraphs too, which start without a mark more rarely.
+std::vector<Text> training_texts(const std::vector<ConlluSentence>& sentences) {
+  std::vector<Text> out = texts_of(running_texts(sentences));
+  if (has_mark(sentences, "# newdoc") && has_mark(sentences, "# newpar"))
+    for (Text& t : texts_of(running_texts(sentences, "# newpar"))) out.push_back(std::move(t));
+  return out;
+}
+
 std::string kinds_name(uint8_t candidates) {
   std::string out;
   if (candidates & Senter::kAfterAddress) out += " after addresses,";
   if (candidates & Senter::kBeforeOpening) out += " before opening punctuation,";
   if (candidates & Senter::kAfterAnyToken) out += " after any token before a capital or digit,";
+  if (candidates & Senter::kBeforeLower) out += " after a word before a lower-case word,";
   if (out.empty()) return "none";
   out.pop_back();
   return out.substr(1);
@@ -415,14 +458,16 @@ std::string kinds_name(uint8_t candidates) {
 std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
                                       const std::vector<ConlluSentence>& dev,
                                       const Lexicon& lexicon, std::ostream& log) {
-  const std::vector<Text> texts = texts_of(running_texts(train));
+  const std::vector<Text> texts = training_texts(train);
   std::unordered_set<std::string> abbreviations = mine_abbreviations(texts);
   if (!lexicon.lang.empty())
     for (std::string& a : common_abbreviations(lexicon.lang))
       if (abbreviations.size() < kMaxAbbreviations) abbreviations.insert(std::move(a));
   const std::vector<Text> dev_texts = texts_of(running_texts(dev));
-  // Every choice of the optional candidates, all first: dev keeps the first of the best when it
-  // beats all by more than kDevNoise points (smaller differences are a boundary or two).
+  // Every choice of the first three optional kinds, all three first: dev keeps the first of the
+  // best when it beats all three by more than kDevNoise points (smaller differences are a
+  // boundary or two); then the kind before lower-case words joins the choice when it beats that
+  // by as much.
   static const uint8_t kChoices[] = {
       kAfterAddress | kBeforeOpening | kAfterAnyToken,
       kAfterAddress | kBeforeOpening,
@@ -432,27 +477,46 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
       kBeforeOpening,
       kAfterAnyToken,
       0};
-  std::unique_ptr<Senter> best;
-  double best_f1 = 0, all_f1 = 0;
-  for (uint8_t choice : kChoices) {
+  auto learn_with = [&](uint8_t choice, bool context) {
     std::unique_ptr<Senter> senter(new Senter());
     senter->abbreviations_ = abbreviations;
     senter->candidates_ = choice;
+    senter->context_ = context;
     senter->learn(texts);
-    if (dev_texts.empty()) {
-      log << "senter: " << senter->weights_.feature_count() << " features, every candidate\n";
-      return senter;
-    }
-    const double f1 = sentence_f1(*senter, dev_texts);
-    log << "senter: candidates " << kinds_name(choice) << ": dev sentence F1 " << f1 << "%\n";
-    if (!best) all_f1 = f1;
-    if (!best || (f1 > best_f1 && f1 > all_f1 + kDevNoise)) {
-      best_f1 = f1;
-      best = std::move(senter);
-    }
+    return senter;
+  };
+  if (dev_texts.empty()) {
+    auto senter = learn_with(kChoices[0], false);
+    log << "senter: " << senter->weights_.feature_count() << " features, candidates "
+        << kinds_name(senter->candidates_) << "\n";
+    return senter;
   }
+  auto dev_f1 = [&](const Senter& senter) {
+    const double f1 = sentence_f1(senter, dev_texts);
+    log << "senter: candidates " << kinds_name(senter.candidates_)
+        << (senter.context_ ? ", context features" : "") << ": dev sentence F1 " << f1 << "%\n";
+    return f1;
+  };
+  std::unique_ptr<Senter> best = learn_with(kChoices[0], false);
+  const double all_f1 = dev_f1(*best);
+  double best_f1 = all_f1;
+  for (size_t c = 1; c < std::size(kChoices); ++c) {
+    auto senter = learn_with(kChoices[c], false);
+    const double f1 = dev_f1(*senter);
+    if (f1 > best_f1 && f1 > all_f1 + kDevNoise) best_f1 = f1, best = std::move(senter);
+  }
+  // Then the context features, then the kind before lower-case words, each kept when it beats
+  // the choice so far by more than kDevNoise points.
+  auto keep_if_better = [&](uint8_t choice, bool context) {
+    auto senter = learn_with(choice, context);
+    const double f1 = dev_f1(*senter);
+    if (f1 > best_f1 + kDevNoise) best_f1 = f1, best = std::move(senter);
+  };
+  keep_if_better(best->candidates_, true);
+  keep_if_better(best->candidates_ | kBeforeLower, best->context_);
   log << "senter: " << best->weights_.feature_count() << " features, candidates "
-      << kinds_name(best->candidates_) << ", dev sentence F1 " << best_f1 << "%\n";
+      << kinds_name(best->candidates_) << (best->context_ ? ", context features" : "")
+      << ", dev sentence F1 " << best_f1 << "%\n";
   return best;
 }
 
@@ -462,6 +526,7 @@ void Senter::write(BinaryWriter& out) const {
   std::sort(sorted.begin(), sorted.end());
   out.strings(sorted);
   out.u8(candidates_);
+  out.u8(context_);
 }
 
 std::unique_ptr<Senter> Senter::read(BinaryReader& in) {
@@ -478,6 +543,9 @@ std::unique_ptr<Senter> Senter::read(BinaryReader& in) {
   }
   senter->candidates_ = in.u8();
   if (senter->candidates_ & ~kAllCandidates) in.fail("unknown kinds of sentence boundaries");
+  const uint8_t context = in.u8();
+  if (context > 1) in.fail("a bad choice of sentence boundary features");
+  senter->context_ = context;
   return senter;
 }
 

@@ -26,7 +26,8 @@ class Senter final : public Component {
     kAfterAddress = 1,   // a web or e-mail address
     kBeforeOpening = 2,  // a word before opening punctuation: "(", "**", "--"
     kAfterAnyToken = 4,  // any other token before a capital or a digit
-    kAllCandidates = 7,
+    kBeforeLower = 8,    // a word before a lower-case word: "Thanks dp", "Burger King it seems"
+    kAllCandidates = 15,
   };
 
   // Learns from the training sentences, read as running text (documents, paragraphs or
@@ -60,7 +61,8 @@ class Senter final : public Component {
 
   SparseWeights weights_;                          // class 1: a sentence starts after the token
   std::unordered_set<std::string> abbreviations_;  // lower case, ending in "."
-  uint8_t candidates_ = kAllCandidates;            // Candidates
+  uint8_t candidates_ = 0;                         // Candidates
+  bool context_ = false;  // the features of the candidate's kind and the words around it too
 };
 
 // Running texts made of the gold sentences: a document, else a paragraph, else a block of

@@ -157,6 +157,55 @@ TEST(Senter, SplitsAfterAddressesAndBeforeOpeningPunctuationAsDevShows) {
             std::vector<std::string>{"Read the notes ( they are short )"});
 }
 
+// Reviews whose lines end without a stop; `whole_lines` writes the heading and the line after it
+// as one sentence.
+std::vector<std::vector<std::string>> review_docs(int count, bool whole_lines) {
+  const char* const places[] = {"town", "Leeds", "York", "the city", "Bath", "the area"};
+  const char* const days[] = {"Monday", "Friday", "week", "night", "month", "Sunday"};
+  std::vector<std::vector<std::string>> docs;
+  for (int d = 0; d < count; ++d) {
+    const std::string heading = std::string("Best tacos in ") + places[d % 6];
+    const std::string line = std::string("we go there every ") + days[(d / 6) % 6];
+    std::vector<std::string> doc;
+    if (whole_lines)
+      doc = {heading + " " + line};
+    else
+      doc = {heading, line};
+    doc.push_back(std::string("The tacos in ") + places[(d + 1) % 6] + " are good .");
+    doc.push_back(std::string("I think we go there every ") + days[(d + 2) % 6] + " .");
+    docs.push_back(doc);
+  }
+  return docs;
+}
+
+// A lower-case word may start a sentence after a line without a stop ("Best tacos in town" /
+// "we go there ..."): a learnt kind of candidate, kept when dev text shows such lines, and
+// kept in the file.
+TEST(Senter, SplitsBeforeLowerCaseWordsAsDevShows) {
+  std::ostringstream log;
+  const auto train = treebank(review_docs(36, false));
+  const auto dev_lines = Senter::train(train, treebank(review_docs(12, false)), log);
+  const auto dev_joined = Senter::train(train, treebank(review_docs(12, true)), log);
+  BinaryWriter written;
+  dev_lines->write(written);
+  const auto read = read_component_image("senter", component_image("senter", written), "senter.bin");
+  struct Case {
+    const Senter* senter;
+    const char* paragraph;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {dev_lines.get(), "Best tacos in Bath we go there every night",
+       {"Best tacos in Bath", "we go there every night"}},
+      {dynamic_cast<const Senter*>(read.get()), "Best tacos in Bath we go there every night",
+       {"Best tacos in Bath", "we go there every night"}},
+      {dev_lines.get(), "The tacos in York are good . I think we go there every week .",
+       {"The tacos in York are good .", "I think we go there every week ."}},
+      {dev_joined.get(), "Best tacos in Bath we go there every night",
+       {"Best tacos in Bath we go there every night"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split(*c.senter, c.paragraph), c.sentences) << c.paragraph;
+}
+
 // A file holds the weights and the abbreviations, checked on reading; one without them is
 // refused.
 TEST(Senter, RefusesMissingAndBadAbbreviations) {
@@ -188,12 +237,14 @@ TEST(Senter, RefusesMissingAndBadAbbreviations) {
   weights.write(repeated);
   repeated.strings({"etc.", "etc."});
   repeated.u8(Senter::kAllCandidates);
+  repeated.u8(0);
   EXPECT_THROW(read_component_image("senter", component_image("senter", repeated), "senter.bin"),
                parlune::Error);
 }
 
-// The kinds of candidates a file allows: known bits only, and the byte must be there.
-TEST(Senter, RefusesUnknownKindsOfCandidates) {
+// The kinds of candidates and the choice of features a file holds: known bits only, a flag of
+// 0 or 1, and both bytes must be there.
+TEST(Senter, RefusesUnknownKindsOfCandidatesAndFeatures) {
   std::ostringstream log;
   const auto senter = Senter::train(treebank(training_docs()), {}, log);
   BinaryWriter written;
@@ -201,21 +252,31 @@ TEST(Senter, RefusesUnknownKindsOfCandidates) {
   BinaryReader whole(written.image("TEST", 1), "senter.bin", "TEST", 1);
   const SparseWeights weights = SparseWeights::read(whole, 2);
   struct Case {
-    int candidates;  // -1: no byte
+    int candidates, context;  // -1: no byte
     bool accepted;
-  } cases[] = {{0, true}, {Senter::kBeforeOpening, true}, {Senter::kAllCandidates, true},
-               {8, false}, {0x80, false}, {-1, false}};
+  } cases[] = {{0, 0, true},
+               {Senter::kBeforeOpening, 1, true},
+               {Senter::kBeforeLower, 0, true},
+               {Senter::kAllCandidates, 1, true},
+               {16, 0, false},
+               {0x80, 0, false},
+               {Senter::kAllCandidates, 2, false},
+               {0, 0xFF, false},
+               {Senter::kAllCandidates, -1, false},
+               {-1, -1, false}};
   for (const Case& c : cases) {
     BinaryWriter out;
     weights.write(out);
     out.strings({"etc."});
     if (c.candidates >= 0) out.u8(static_cast<uint8_t>(c.candidates));
+    if (c.context >= 0) out.u8(static_cast<uint8_t>(c.context));
     const std::string image = component_image("senter", out);
     if (c.accepted)
-      EXPECT_NO_THROW(read_component_image("senter", image, "senter.bin")) << c.candidates;
+      EXPECT_NO_THROW(read_component_image("senter", image, "senter.bin"))
+          << c.candidates << ' ' << c.context;
     else
       EXPECT_THROW(read_component_image("senter", image, "senter.bin"), parlune::Error)
-          << c.candidates;
+          << c.candidates << ' ' << c.context;
   }
 }
 
