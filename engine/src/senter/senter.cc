@@ -433,13 +433,11 @@ double sentence_f1(const Senter& senter, const std::vector<Text>& texts) {
   return gold + found ? 200.0 * right / (gold + found) : 0;
 }
 
-// The running texts a splitter learns from: documents, else paragraphs, else blocks; where
-// documents hold paragraphs, their paragraphs too, which start without a mark more rarely.
-std::vector<Text> training_texts(const std::vector<ConlluSentence>& sentences) {
-  std::vector<Text> out = texts_of(running_texts(sentences));
-  if (has_mark(sentences, "# newdoc") && has_mark(sentences, "# newpar"))
-    for (Text& t : texts_of(running_texts(sentences, "# newpar"))) out.push_back(std::move(t));
-  return out;
+// The paragraphs of documents that hold them, which start without a mark more rarely: a
+// splitter may learn from them besides the documents; none where either mark is missing.
+std::vector<Text> paragraph_texts(const std::vector<ConlluSentence>& sentences) {
+  if (!has_mark(sentences, "# newdoc") || !has_mark(sentences, "# newpar")) return {};
+  return texts_of(running_texts(sentences, "# newpar"));
 }
 
 std::string kinds_name(uint8_t candidates) {
@@ -458,11 +456,22 @@ std::string kinds_name(uint8_t candidates) {
 std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
                                       const std::vector<ConlluSentence>& dev,
                                       const Lexicon& lexicon, std::ostream& log) {
-  const std::vector<Text> texts = training_texts(train);
-  std::unordered_set<std::string> abbreviations = mine_abbreviations(texts);
-  if (!lexicon.lang.empty())
-    for (std::string& a : common_abbreviations(lexicon.lang))
-      if (abbreviations.size() < kMaxAbbreviations) abbreviations.insert(std::move(a));
+  // Documents, else paragraphs, else blocks of sentences.
+  const std::vector<Text> documents = texts_of(running_texts(train));
+  std::vector<Text> with_paragraphs = paragraph_texts(train);
+  if (!with_paragraphs.empty())
+    with_paragraphs.insert(with_paragraphs.begin(), documents.begin(), documents.end());
+  // Abbreviations mined from the texts a splitter learns from, and the language's common ones.
+  auto abbreviations_of = [&lexicon](const std::vector<Text>& texts) {
+    std::unordered_set<std::string> abbreviations = mine_abbreviations(texts);
+    if (!lexicon.lang.empty())
+      for (std::string& a : common_abbreviations(lexicon.lang))
+        if (abbreviations.size() < kMaxAbbreviations) abbreviations.insert(std::move(a));
+    return abbreviations;
+  };
+  const std::unordered_set<std::string> document_abbreviations = abbreviations_of(documents);
+  const std::unordered_set<std::string> paragraph_abbreviations =
+      with_paragraphs.empty() ? document_abbreviations : abbreviations_of(with_paragraphs);
   const std::vector<Text> dev_texts = texts_of(running_texts(dev));
   // Every choice of the first three optional kinds, all three first: dev keeps the first of the
   // best when it beats all three by more than kDevNoise points (smaller differences are a
@@ -477,12 +486,16 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
       kBeforeOpening,
       kAfterAnyToken,
       0};
+  // The documents' paragraphs too where they hold them (they help English e-mail), unless dev
+  // shows the documents alone better by more than kDevNoise points (Czech, Latvian).
+  const std::vector<Text>* texts = with_paragraphs.empty() ? &documents : &with_paragraphs;
   auto learn_with = [&](uint8_t choice, bool context) {
     std::unique_ptr<Senter> senter(new Senter());
-    senter->abbreviations_ = abbreviations;
+    senter->abbreviations_ =
+        texts == &documents ? document_abbreviations : paragraph_abbreviations;
     senter->candidates_ = choice;
     senter->context_ = context;
-    senter->learn(texts);
+    senter->learn(*texts);
     return senter;
   };
   if (dev_texts.empty()) {
@@ -494,11 +507,22 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
   auto dev_f1 = [&](const Senter& senter) {
     const double f1 = sentence_f1(senter, dev_texts);
     log << "senter: candidates " << kinds_name(senter.candidates_)
-        << (senter.context_ ? ", context features" : "") << ": dev sentence F1 " << f1 << "%\n";
+        << (senter.context_ ? ", context features" : "")
+        << (texts != &documents ? ", learnt with the documents' paragraphs" : "")
+        << ": dev sentence F1 " << f1 << "%\n";
     return f1;
   };
   std::unique_ptr<Senter> best = learn_with(kChoices[0], false);
-  const double all_f1 = dev_f1(*best);
+  double all_f1 = dev_f1(*best);
+  if (texts == &with_paragraphs) {
+    texts = &documents;
+    auto senter = learn_with(kChoices[0], false);
+    const double f1 = dev_f1(*senter);
+    if (f1 > all_f1 + kDevNoise)
+      all_f1 = f1, best = std::move(senter);
+    else
+      texts = &with_paragraphs;
+  }
   double best_f1 = all_f1;
   for (size_t c = 1; c < std::size(kChoices); ++c) {
     auto senter = learn_with(kChoices[c], false);
@@ -516,6 +540,7 @@ std::unique_ptr<Senter> Senter::train(const std::vector<ConlluSentence>& train,
   keep_if_better(best->candidates_ | kBeforeLower, best->context_);
   log << "senter: " << best->weights_.feature_count() << " features, candidates "
       << kinds_name(best->candidates_) << (best->context_ ? ", context features" : "")
+      << (texts != &documents ? ", learnt with the documents' paragraphs" : "")
       << ", dev sentence F1 " << best_f1 << "%\n";
   return best;
 }
